@@ -1,0 +1,47 @@
+// The monitor library's entry as the loader hands it over, and the Monitor
+// that calls through it. Shared by the attach code of each platform.
+#pragma once
+
+#include <cstdint>
+
+#include "transport/monitor.h"
+
+#if defined(_WIN32)
+#define TK_STDCALL __stdcall
+using TkMonitorChar = wchar_t;
+#else
+#define TK_STDCALL
+using TkMonitorChar = char16_t;
+#endif
+
+namespace tkstat {
+
+using MonitorIoControlFn = std::int32_t(TK_STDCALL*)(const TkMonitorChar* port,
+                                                     std::uint32_t code, const void* in,
+                                                     std::uint32_t inLength, void* out,
+                                                     std::uint32_t outCapacity,
+                                                     std::uint32_t* outCount);
+
+inline constexpr const char* kMonitorEntryName = "MonitorIoControl";
+
+class EntryMonitor final : public Monitor {
+ public:
+  explicit EntryMonitor(MonitorIoControlFn fn) : fn_(fn) {}
+  std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
+                         std::uint32_t inLength, void* out, std::uint32_t outCapacity,
+                         std::uint32_t* outCount) override {
+    static_assert(sizeof(TkMonitorChar) == sizeof(char16_t));
+    return fn_(reinterpret_cast<const TkMonitorChar*>(port), code, in, inLength, out, outCapacity,
+               outCount);
+  }
+
+ private:
+  MonitorIoControlFn fn_;
+};
+
+// Called by the platform's load and unload hooks. A null entry (the monitor
+// library lacks it) leaves every exchange failing.
+void AttachMonitor(MonitorIoControlFn fn);
+void DetachMonitor();
+
+}  // namespace tkstat

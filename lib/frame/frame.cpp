@@ -1,0 +1,127 @@
+#include "frame/frame.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace tkstat::frame {
+namespace {
+
+using enum LengthField;
+using enum ReplyForm;
+
+// The catalogue, in the order of Cmd.
+constexpr std::array<Command, static_cast<std::size_t>(Cmd::kCount)> kCatalogue{{
+    {"STATUS", "", kBlank, kStatus, ""},
+    {"INFO  ", "FVER", kBlank, kText, ""},
+    {"INFO  ", "SENSOR", kBlank, kText, ""},
+    {"INFO  ", "MEDIA", kBlank, kText, ""},
+    {"INFO  ", "PQTY", kBlank, kNumber, "PQTY"},
+    {"INFO  ", "RESOLUTION_H", kBlank, kNumber, "RH"},
+    {"INFO  ", "RESOLUTION_V", kBlank, kNumber, "RV"},
+    {"INFO  ", "FREE_PBUFFER", kBlank, kNumber, "FPB"},
+    {"INFO  ", "MLOT", kBlank, kText, ""},
+    {"INFO  ", "MCOLOR", kBlank, kBytes, ""},
+    {"INFO  ", "MQTY", kBlank, kNumber, "MQTY"},
+    {"INFO  ", "SERIAL_NUMBER", kBlank, kText, ""},
+    {"MNT_RD", "COUNTER_LIFE", kBlank, kNumber, "CL"},
+    {"MNT_RD", "COUNTER_A", kBlank, kNumber, "CA"},
+    {"MNT_RD", "COUNTER_B", kBlank, kNumber, "CB"},
+    {"MNT_RD", "COUNTER_MATTE", kBlank, kNumber, "CMAT"},
+    {"MNT_RD", "COUNTER_M", kBlank, kNumber, "CM"},
+    {"MNT_RD", "COUNTER_P", kBlank, kNumber, "CP"},
+    {"MNT_RD", "CTRLD_CHKSUM", kZero, kText, ""},
+    {"MNT_RD", "MEDIA_ID_SET", kZero, kNumber, "MDID"},
+    {"TBL_RD", "Version", kZero, kText, ""},
+    {"MNT_WT", "COUNTER_CLEAR", kValue, kNone, ""},
+    {"MNT_WT", "COUNTERP_SET", kValue, kNone, ""},
+    {"CNTRL ", "CUTTER", kValue, kNone, ""},
+    {"CNTRL ", "RETENTION", kValue, kNone, ""},
+    {"FW_UPD", "FLASH_REWRITE", kBlank, kNone, ""},
+    {"FW_UPD", "FLASH_PROGRAM", kValue, kNone, ""},
+    {"TBL_WT", "CTRLD_UPDATE_MT", kValue, kNone, ""},
+    {"TBL_WT", "Version", kValue, kNone, ""},
+    {"TBL_CL", "", kZero, kNone, ""},
+}};
+
+void PutPadded(std::string_view text, std::size_t width, std::uint8_t* out) {
+  const std::size_t n = text.size() < width ? text.size() : width;
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
+
+bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+const Command& Catalogue(Cmd c) { return kCatalogue.at(static_cast<std::size_t>(c)); }
+
+void WriteField(std::int32_t v, std::uint8_t out[kFieldSize]) {
+  std::int32_t divisor = 10'000'000;
+  for (std::size_t i = 0; i < kFieldSize; ++i, divisor /= 10) {
+    std::int32_t digit = v / divisor;
+    if (i != 0) digit %= 10;
+    out[i] = static_cast<std::uint8_t>(0x30 + digit);
+  }
+}
+
+void BuildHeader(std::string_view group, std::string_view name, LengthField length,
+                 std::int32_t payloadLength, std::uint8_t out[kHeaderSize]) {
+  out[0] = kIntroducer;
+  out[1] = kMark;
+  PutPadded(group, kGroupSize, out + 2);
+  PutPadded(name, kNameSize, out + kGroupPieceSize);
+  std::uint8_t* field = out + kNoLengthSize;
+  switch (length) {
+    case kBlank:
+      std::memset(field, ' ', kFieldSize);
+      break;
+    case kZero:
+      std::memset(field, '0', kFieldSize);
+      break;
+    case kValue:
+      WriteField(payloadLength, field);
+      break;
+  }
+}
+
+void BuildHeader(const Command& cmd, std::int32_t payloadLength, std::uint8_t out[kHeaderSize]) {
+  BuildHeader(cmd.group, cmd.name, cmd.length, payloadLength, out);
+}
+
+std::optional<std::int32_t> ReadNumber(std::span<const std::uint8_t> text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || !IsDigit(text[i])) return std::nullopt;
+  // Accumulate the magnitude, saturating like strtol on a 32-bit long.
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kLimit) magnitude = kLimit;
+  }
+  if (negative) return static_cast<std::int32_t>(-magnitude);
+  return static_cast<std::int32_t>(magnitude >= kLimit ? kLimit - 1 : magnitude);
+}
+
+std::optional<std::int32_t> ReadPrefixedNumber(std::span<const std::uint8_t> text,
+                                               std::string_view prefix) {
+  if (text.size() < prefix.size() ||
+      std::memcmp(text.data(), prefix.data(), prefix.size()) != 0) {
+    return std::nullopt;
+  }
+  return ReadNumber(text.subspan(prefix.size()));
+}
+
+std::int32_t ReadLengthPrefix(std::span<const std::uint8_t> reply) {
+  return ReadNumber(reply.first(reply.size() < kFieldSize ? reply.size() : kFieldSize))
+      .value_or(0);
+}
+
+}  // namespace tkstat::frame

@@ -1,0 +1,109 @@
+// Command frames of the printer's command language: the 32-byte header, the
+// eight-digit decimal field, the catalogue of commands the library sends,
+// and the readers for the reply's length prefix and number payloads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tkstat::frame {
+
+inline constexpr std::size_t kHeaderSize = 32;
+inline constexpr std::size_t kGroupSize = 6;
+inline constexpr std::size_t kNameSize = 16;
+inline constexpr std::size_t kFieldSize = 8;
+inline constexpr std::size_t kGroupPieceSize = 2 + kGroupSize;  // introducer, mark, group
+inline constexpr std::size_t kNoLengthSize = kGroupPieceSize + kNameSize;  // header less length
+
+inline constexpr std::uint8_t kIntroducer = 0x1B;
+inline constexpr std::uint8_t kMark = 'P';
+inline constexpr std::int32_t kFieldMax = 99'999'999;
+
+// Writes v as eight ASCII digits, most significant first. Digit i is
+// 0x30 + (v / 10^(7-i)) % 10, the first digit not reduced, so values
+// 0..99,999,999 give their zero-filled decimal form. Callers that must not
+// send a malformed field check FitsField() first.
+void WriteField(std::int32_t v, std::uint8_t out[kFieldSize]);
+constexpr bool FitsField(std::int64_t v) { return v >= 0 && v <= kFieldMax; }
+
+// How a header's length field is filled.
+enum class LengthField : std::uint8_t {
+  kBlank,  // eight spaces: no payload follows
+  kZero,   // "00000000"
+  kValue,  // the payload length as an eight-digit field
+};
+
+// How a reply payload is read.
+enum class ReplyForm : std::uint8_t { kNone, kNumber, kStatus, kText, kBytes };
+
+struct Command {
+  std::string_view group;  // exactly six characters
+  std::string_view name;   // up to sixteen characters, padded with spaces
+  LengthField length;
+  ReplyForm reply;
+  std::string_view prefix;  // letters before the number of a kNumber reply
+};
+
+// Every command the library sends. Read commands first, then writes.
+enum class Cmd : std::uint8_t {
+  kStatus,
+  kFirmwareVersion,
+  kSensor,
+  kMedia,
+  kPqty,
+  kResolutionH,
+  kResolutionV,
+  kFreeBuffer,
+  kMediaLot,
+  kMediaColor,
+  kMediaQty,
+  kSerialNumber,
+  kCounterLife,
+  kCounterA,
+  kCounterB,
+  kCounterMatte,
+  kCounterM,
+  kCounterP,
+  kColorChecksum,
+  kMediaIdSet,
+  kColorVersionRead,
+  kCounterClear,
+  kCounterPSet,
+  kCutter,
+  kRetention,
+  kFlashRewrite,
+  kFlashProgram,
+  kColorDataWrite,
+  kColorVersionWrite,
+  kColorDataClear,
+  kCount
+};
+
+const Command& Catalogue(Cmd c);
+
+// Writes the 32-byte header of `cmd` into out. For LengthField::kValue the
+// field holds payloadLength, which must fit the field.
+void BuildHeader(const Command& cmd, std::int32_t payloadLength, std::uint8_t out[kHeaderSize]);
+
+// Same, for frames the caller assembles itself (the group and name of a
+// command the library has no entry for).
+void BuildHeader(std::string_view group, std::string_view name, LengthField length,
+                 std::int32_t payloadLength, std::uint8_t out[kHeaderSize]);
+
+// Reads a decimal number the way "%ld" does: leading white space, one
+// optional sign, then digits up to the first other byte or the end of text.
+// Returns nothing when no digit is found. Values beyond 32 bits saturate.
+std::optional<std::int32_t> ReadNumber(std::span<const std::uint8_t> text);
+
+// Reads "<prefix>%ld": the prefix letters exactly (case counts), then a number.
+std::optional<std::int32_t> ReadPrefixedNumber(std::span<const std::uint8_t> text,
+                                               std::string_view prefix);
+
+// The payload length declared by a reply's first eight bytes (or by fewer,
+// when fewer arrived). No digit reads as 0; the value may be negative.
+std::int32_t ReadLengthPrefix(std::span<const std::uint8_t> reply);
+
+}  // namespace tkstat::frame

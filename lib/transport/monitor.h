@@ -1,0 +1,27 @@
+// The seam to the printer's language monitor. On a PC the library binds the
+// monitor library's "MonitorIoControl" entry at load time; tests put a
+// scripted monitor here.
+#pragma once
+
+#include <cstdint>
+
+namespace tkstat {
+
+inline constexpr std::uint32_t kIoctlSend = 0x220038;     // send only
+inline constexpr std::uint32_t kIoctlSendRead = 0x22003C;  // send and read back
+
+class Monitor {
+ public:
+  virtual ~Monitor() = default;
+
+  // One synchronous exchange with the printer behind `port` (a zero-terminated
+  // UTF-16 name). Sends inLength bytes of `in`; for kIoctlSendRead, receives
+  // up to outCapacity bytes into `out` and stores their number in *outCount.
+  // Returns non-zero on success, 0 on failure; on failure *outCount may hold
+  // anything the monitor left there.
+  virtual std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
+                                 std::uint32_t inLength, void* out, std::uint32_t outCapacity,
+                                 std::uint32_t* outCount) = 0;
+};
+
+}  // namespace tkstat

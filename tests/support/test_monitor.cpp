@@ -1,0 +1,96 @@
+// A language-monitor module for tests of the built library: its
+// MonitorIoControl records every call and replays replies that the test
+// queues through the TestMonitor_* functions. Built without the entry
+// (TEST_MONITOR_NO_ENTRY) it stands for a monitor library that lacks it.
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#define TM_EXPORT extern "C" __declspec(dllexport)
+#define TM_STDCALL __stdcall
+using TmChar = wchar_t;
+#else
+#define TM_EXPORT extern "C" __attribute__((visibility("default")))
+#define TM_STDCALL
+using TmChar = char16_t;
+#endif
+
+namespace {
+
+struct Call {
+  std::u16string port;
+  std::uint32_t code;
+  std::string sent;
+};
+
+struct Reply {
+  std::int32_t result;
+  std::string bytes;
+};
+
+std::vector<Call>& Calls() {
+  static std::vector<Call> calls;
+  return calls;
+}
+
+std::deque<Reply>& Replies() {
+  static std::deque<Reply> replies;
+  return replies;
+}
+
+}  // namespace
+
+#if !defined(TEST_MONITOR_NO_ENTRY)
+TM_EXPORT std::int32_t TM_STDCALL MonitorIoControl(const TmChar* port, std::uint32_t code,
+                                                   const void* in, std::uint32_t inLength,
+                                                   void* out, std::uint32_t outCapacity,
+                                                   std::uint32_t* outCount) {
+  Call call{std::u16string(reinterpret_cast<const char16_t*>(port)), code,
+            std::string(static_cast<const char*>(in), inLength)};
+  Calls().push_back(std::move(call));
+  Reply r{1, ""};
+  if (!Replies().empty()) {
+    r = Replies().front();
+    Replies().pop_front();
+  }
+  std::size_t n = 0;
+  if (out != nullptr) {
+    n = r.bytes.size() < outCapacity ? r.bytes.size() : outCapacity;
+    std::memcpy(out, r.bytes.data(), n);
+  }
+  if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
+  return r.result;
+}
+#endif
+
+TM_EXPORT void TestMonitor_Reset() {
+  Calls().clear();
+  Replies().clear();
+}
+
+TM_EXPORT void TestMonitor_PushReply(std::int32_t result, const char* bytes, std::int32_t length) {
+  Replies().push_back({result, std::string(bytes, static_cast<std::size_t>(length))});
+}
+
+TM_EXPORT std::int32_t TestMonitor_CallCount() { return static_cast<std::int32_t>(Calls().size()); }
+
+// Copies call `index`: its port name (zero-terminated, up to 64 units), its
+// control code and up to `capacity` bytes sent; returns the bytes sent, or
+// -1 for no such call.
+TM_EXPORT std::int32_t TestMonitor_GetCall(std::int32_t index, char16_t* port,
+                                           std::uint32_t* code, char* sent,
+                                           std::int32_t capacity) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Calls().size()) return -1;
+  const Call& c = Calls()[static_cast<std::size_t>(index)];
+  const std::size_t units = c.port.size() < 63 ? c.port.size() : 63;
+  std::memcpy(port, c.port.data(), units * sizeof(char16_t));
+  port[units] = u'\0';
+  *code = c.code;
+  const std::size_t n =
+      c.sent.size() < static_cast<std::size_t>(capacity) ? c.sent.size() : static_cast<std::size_t>(capacity);
+  std::memcpy(sent, c.sent.data(), n);
+  return static_cast<std::int32_t>(c.sent.size());
+}
