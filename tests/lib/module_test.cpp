@@ -10,61 +10,11 @@
 
 #include "tkstat.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
+#include "module_loader.h"
 
 namespace {
 
-#if defined(_WIN32)
-using Module = HMODULE;
-constexpr const char* kLibraryFile = "TkStat.dll";
-constexpr const char* kMonitorFile = "TKMON.DLL";
-#else
-using Module = void*;
-constexpr const char* kLibraryFile = "libtkstat.so";
-constexpr const char* kMonitorFile = "libtkmon.so";
-#endif
-
-std::string ProgramDirectory() {
-  char path[4096] = {};
-#if defined(_WIN32)
-  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string p(path, n);
-  return p.substr(0, p.find_last_of("\\/") + 1);
-#else
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return p.substr(0, p.rfind('/') + 1);
-#endif
-}
-
-Module Open(const std::string& file) {
-#if defined(_WIN32)
-  return LoadLibraryA(file.c_str());
-#else
-  return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-void* Find(Module m, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(GetProcAddress(m, name));
-#else
-  return dlsym(m, name);
-#endif
-}
-
-bool FileExists(const std::string& path) {
-#if defined(_WIN32)
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-#else
-  return access(path.c_str(), F_OK) == 0;
-#endif
-}
+using namespace tkstat::testing;
 
 // The Rn aliases at ordinals 1 to 25, each with its plain twin 30 further on.
 constexpr std::pair<const char*, const char*> kAliases[] = {
@@ -106,11 +56,6 @@ constexpr std::pair<int, const char*> kSingles[] = {
 // The transport's aliases sit before their plain twins.
 constexpr std::pair<int, const char*> kTransport[] = {
     {100, "RnSetCommand"}, {110, "SetCommand"}, {102, "RnGetCommandEX"}, {112, "GetCommandEX"}};
-
-template <typename Fn>
-Fn Bind(Module m, const char* name) {
-  return reinterpret_cast<Fn>(Find(m, name));
-}
 
 class LibraryModule : public ::testing::Test {
  protected:

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds both presets and runs every test: native, then the Windows build
+# under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+source scripts/wine-env.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows
