@@ -52,8 +52,8 @@ BENCHMARK(BM_BaselineMemcpyStrtol);
 
 class NullMonitor final : public tkstat::Monitor {
  public:
-  std::int32_t IoControl(const char16_t*, std::uint32_t, const void* in, std::uint32_t,
-                         void*, std::uint32_t, std::uint32_t*) override {
+  std::int32_t IoControl(const char16_t*, std::uint32_t, const void* in, std::uint32_t, void*,
+                         std::uint32_t, std::uint32_t*) override {
     benchmark::DoNotOptimize(in);
     return 1;
   }

@@ -37,8 +37,8 @@ int main() {
     std::printf("cannot load %s or %s from %s\n", kLibraryFile, kMonitorFile, dir.c_str());
     return 1;
   }
-  auto push = Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor,
-                                                                    "TestMonitor_PushReply");
+  auto push =
+      Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor, "TestMonitor_PushReply");
   push(1, "000000020\r", 10);
   push(1, "00000011HR70  1.20\r", 19);
 
@@ -51,8 +51,9 @@ int main() {
   char text[4089] = {};
   const auto length =
       Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t, char*)>(library, "RnGetVersion")(port, text);
-  std::printf("RnGetVersion(%d) = %d, text \"%s\"\n", port, length,
-              Visible(std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0)).c_str());
+  std::printf(
+      "RnGetVersion(%d) = %d, text \"%s\"\n", port, length,
+      Visible(std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0)).c_str());
 
   const auto count = Bind<std::int32_t (*)()>(monitor, "TestMonitor_CallCount")();
   auto get = Bind<std::int32_t (*)(std::int32_t, char16_t*, std::uint32_t*, char*, std::int32_t)>(

@@ -39,36 +39,36 @@ extern "C" {
 
 /* Status codes: one class bit (16..20) and one member bit (0..9). */
 #define TKSTAT_FAILURE ((int32_t)0x80000000u)
-#define TKSTAT_READY 0x10001              /* plain 0 */
-#define TKSTAT_READY_1 0x10002            /* plain 1 */
-#define TKSTAT_READY_2 0x10004            /* plain 2 */
-#define TKSTAT_STATE_1100 0x10008         /* plain 1100 */
-#define TKSTAT_MEDIA_REQUEST 0x10010      /* plain 1200: the printer asks for media */
-#define TKSTAT_STATE_500 0x10020          /* plain 500 */
-#define TKSTAT_STATE_510 0x10040          /* plain 510 */
-#define TKSTAT_STATE_1000 0x20001         /* plain 1000 */
-#define TKSTAT_STATE_1300 0x20002         /* plain 1300 */
-#define TKSTAT_STATE_1400 0x20004         /* plain 1400 */
-#define TKSTAT_STATE_1500 0x20008         /* plain 1500 */
-#define TKSTAT_STATE_1600 0x20010         /* plain 1600 */
-#define TKSTAT_STATE_1010 0x20020         /* plain 1010 */
-#define TKSTAT_ERROR_2000 0x40001         /* plain 2000 */
-#define TKSTAT_ERROR_2100 0x40002         /* plain 2100 */
-#define TKSTAT_ERROR_2200 0x40004         /* plain 2200 */
-#define TKSTAT_ERROR_2300 0x40008         /* plain 2300 */
-#define TKSTAT_ERROR_2400 0x40010         /* plain 2400 */
-#define TKSTAT_ERROR_2500 0x40020         /* plain 2500 */
-#define TKSTAT_ERROR_2600 0x40040         /* plain 2600 */
-#define TKSTAT_ERROR_2700 0x40080         /* plain 2700 */
-#define TKSTAT_ERROR_2800 0x40100         /* plain 2800 */
-#define TKSTAT_ERROR_2610 0x40200         /* plain 2610 */
-#define TKSTAT_SYSTEM_ERROR 0x80001       /* plain 3000 */
-#define TKSTAT_UPDATE_MODE_1 0x100001     /* FU1: firmware-update mode entered */
-#define TKSTAT_UPDATE_MODE_2 0x100002     /* FU2 */
-#define TKSTAT_UPDATE_MODE_3 0x100004     /* FU3 */
-#define TKSTAT_UPDATE_MODE_101 0x100008   /* FU101 */
-#define TKSTAT_UPDATE_MODE_200 0x100010   /* FU200 */
-#define TKSTAT_UPDATE_MODE_300 0x100020   /* FU300 */
+#define TKSTAT_READY 0x10001            /* plain 0 */
+#define TKSTAT_READY_1 0x10002          /* plain 1 */
+#define TKSTAT_READY_2 0x10004          /* plain 2 */
+#define TKSTAT_STATE_1100 0x10008       /* plain 1100 */
+#define TKSTAT_MEDIA_REQUEST 0x10010    /* plain 1200: the printer asks for media */
+#define TKSTAT_STATE_500 0x10020        /* plain 500 */
+#define TKSTAT_STATE_510 0x10040        /* plain 510 */
+#define TKSTAT_STATE_1000 0x20001       /* plain 1000 */
+#define TKSTAT_STATE_1300 0x20002       /* plain 1300 */
+#define TKSTAT_STATE_1400 0x20004       /* plain 1400 */
+#define TKSTAT_STATE_1500 0x20008       /* plain 1500 */
+#define TKSTAT_STATE_1600 0x20010       /* plain 1600 */
+#define TKSTAT_STATE_1010 0x20020       /* plain 1010 */
+#define TKSTAT_ERROR_2000 0x40001       /* plain 2000 */
+#define TKSTAT_ERROR_2100 0x40002       /* plain 2100 */
+#define TKSTAT_ERROR_2200 0x40004       /* plain 2200 */
+#define TKSTAT_ERROR_2300 0x40008       /* plain 2300 */
+#define TKSTAT_ERROR_2400 0x40010       /* plain 2400 */
+#define TKSTAT_ERROR_2500 0x40020       /* plain 2500 */
+#define TKSTAT_ERROR_2600 0x40040       /* plain 2600 */
+#define TKSTAT_ERROR_2700 0x40080       /* plain 2700 */
+#define TKSTAT_ERROR_2800 0x40100       /* plain 2800 */
+#define TKSTAT_ERROR_2610 0x40200       /* plain 2610 */
+#define TKSTAT_SYSTEM_ERROR 0x80001     /* plain 3000 */
+#define TKSTAT_UPDATE_MODE_1 0x100001   /* FU1: firmware-update mode entered */
+#define TKSTAT_UPDATE_MODE_2 0x100002   /* FU2 */
+#define TKSTAT_UPDATE_MODE_3 0x100004   /* FU3 */
+#define TKSTAT_UPDATE_MODE_101 0x100008 /* FU101 */
+#define TKSTAT_UPDATE_MODE_200 0x100010 /* FU200 */
+#define TKSTAT_UPDATE_MODE_300 0x100020 /* FU300 */
 
 /* Monitor control codes. */
 #define TKSTAT_IOCTL_SEND 0x220038
@@ -156,14 +156,11 @@ TKSTAT_API int32_t TKSTAT_CALL SetCutterMode(int32_t port, int32_t mode);
 TKSTAT_API int32_t TKSTAT_CALL SetRetentionMode(int32_t port, int32_t mode);
 /* Data sent in one piece from the caller's buffer. Early failure: -1. */
 TKSTAT_API int32_t TKSTAT_CALL SetFirmwDataWrite(int32_t port, const void* data, int32_t length);
-TKSTAT_API int32_t TKSTAT_CALL RnSetFirmwDataWrite(int32_t port, const void* data,
-                                                   int32_t length);
+TKSTAT_API int32_t TKSTAT_CALL RnSetFirmwDataWrite(int32_t port, const void* data, int32_t length);
 TKSTAT_API int32_t TKSTAT_CALL SetColorDataWrite(int32_t port, const void* data, int32_t length);
-TKSTAT_API int32_t TKSTAT_CALL RnSetColorDataWrite(int32_t port, const void* data,
-                                                   int32_t length);
+TKSTAT_API int32_t TKSTAT_CALL RnSetColorDataWrite(int32_t port, const void* data, int32_t length);
 /* Sent in 16-byte blocks, the last one filled with zeros. Early failure: 1. */
-TKSTAT_API int32_t TKSTAT_CALL SetColorDataVersion(int32_t port, const void* data,
-                                                   int32_t length);
+TKSTAT_API int32_t TKSTAT_CALL SetColorDataVersion(int32_t port, const void* data, int32_t length);
 TKSTAT_API int32_t TKSTAT_CALL RnSetColorDataVersion(int32_t port, const void* data,
                                                      int32_t length);
 

@@ -34,6 +34,8 @@ __attribute__((constructor)) void OnLoad() {
   tkstat::AttachMonitor(reinterpret_cast<tkstat::MonitorIoControlFn>(entry));
 }
 
-__attribute__((destructor)) void OnUnload() { tkstat::DetachMonitor(); }
+__attribute__((destructor)) void OnUnload() {
+  tkstat::DetachMonitor();
+}
 
 }  // namespace

@@ -58,7 +58,9 @@ void AttachMonitor(MonitorIoControlFn fn) {
   Lib().ResetPorts();
 }
 
-void DetachMonitor() { Lib().ResetPorts(); }
+void DetachMonitor() {
+  Lib().ResetPorts();
+}
 
 }  // namespace tkstat
 
@@ -75,9 +77,8 @@ extern "C" {
 
 // Transport.
 std::int32_t TKSTAT_CALL TkStat_PortInitialize(const TkWChar* portName) {
-  return Guard(-1, [&] {
-    return Lib().PortInitialize(reinterpret_cast<const char16_t*>(portName));
-  });
+  return Guard(-1,
+               [&] { return Lib().PortInitialize(reinterpret_cast<const char16_t*>(portName)); });
 }
 std::int32_t TKSTAT_CALL TkStat_SetCommand(std::int32_t port, const void* data,
                                            std::int32_t length) {
@@ -94,8 +95,8 @@ std::int32_t TKSTAT_CALL TkStat_RnGetCommand(std::int32_t port, const void* requ
 std::int32_t TKSTAT_CALL TkStat_GetCommandEX(std::int32_t port, const void* request,
                                              std::int32_t requestLength, void* data,
                                              std::int32_t dataCapacity) {
-  return Guard(-1,
-               [&] { return Lib().GetCommandEX(port, request, requestLength, data, dataCapacity); });
+  return Guard(
+      -1, [&] { return Lib().GetCommandEX(port, request, requestLength, data, dataCapacity); });
 }
 
 // Status.
@@ -104,7 +105,9 @@ std::int32_t TKSTAT_CALL TkStat_GetStatus(std::int32_t port) {
 }
 
 // Number queries.
-std::int32_t TKSTAT_CALL TkStat_GetPQTY(std::int32_t port) { return Number(port, Cmd::kPqty); }
+std::int32_t TKSTAT_CALL TkStat_GetPQTY(std::int32_t port) {
+  return Number(port, Cmd::kPqty);
+}
 std::int32_t TKSTAT_CALL TkStat_GetCounterL(std::int32_t port) {
   return Number(port, Cmd::kCounterLife);
 }
@@ -195,8 +198,8 @@ std::int32_t TKSTAT_CALL TkStat_SetRetentionMode(std::int32_t port, std::int32_t
 }
 std::int32_t TKSTAT_CALL TkStat_SetFirmwDataWrite(std::int32_t port, const void* data,
                                                   std::int32_t length) {
-  return Guard(
-      -1, [&] { return tkstat::SetDataWrite(Lib(), port, Cmd::kFlashProgram, data, length); });
+  return Guard(-1,
+               [&] { return tkstat::SetDataWrite(Lib(), port, Cmd::kFlashProgram, data, length); });
 }
 std::int32_t TKSTAT_CALL TkStat_SetColorDataWrite(std::int32_t port, const void* data,
                                                   std::int32_t length) {

@@ -16,10 +16,9 @@ using TkMonitorChar = char16_t;
 
 namespace tkstat {
 
-using MonitorIoControlFn = std::int32_t(TK_STDCALL*)(const TkMonitorChar* port,
-                                                     std::uint32_t code, const void* in,
-                                                     std::uint32_t inLength, void* out,
-                                                     std::uint32_t outCapacity,
+using MonitorIoControlFn = std::int32_t(TK_STDCALL*)(const TkMonitorChar* port, std::uint32_t code,
+                                                     const void* in, std::uint32_t inLength,
+                                                     void* out, std::uint32_t outCapacity,
                                                      std::uint32_t* outCount);
 
 inline constexpr const char* kMonitorEntryName = "MonitorIoControl";

@@ -50,12 +50,18 @@ void PutPadded(std::string_view text, std::size_t width, std::uint8_t* out) {
   std::memset(out + n, ' ', width - n);
 }
 
-bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsSpace(std::uint8_t c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
-const Command& Catalogue(Cmd c) { return kCatalogue.at(static_cast<std::size_t>(c)); }
+const Command& Catalogue(Cmd c) {
+  return kCatalogue.at(static_cast<std::size_t>(c));
+}
 
 void WriteField(std::int32_t v, std::uint8_t out[kFieldSize]) {
   std::int32_t divisor = 10'000'000;
@@ -112,16 +118,14 @@ std::optional<std::int32_t> ReadNumber(std::span<const std::uint8_t> text) {
 
 std::optional<std::int32_t> ReadPrefixedNumber(std::span<const std::uint8_t> text,
                                                std::string_view prefix) {
-  if (text.size() < prefix.size() ||
-      std::memcmp(text.data(), prefix.data(), prefix.size()) != 0) {
+  if (text.size() < prefix.size() || std::memcmp(text.data(), prefix.data(), prefix.size()) != 0) {
     return std::nullopt;
   }
   return ReadNumber(text.subspan(prefix.size()));
 }
 
 std::int32_t ReadLengthPrefix(std::span<const std::uint8_t> reply) {
-  return ReadNumber(reply.first(reply.size() < kFieldSize ? reply.size() : kFieldSize))
-      .value_or(0);
+  return ReadNumber(reply.first(reply.size() < kFieldSize ? reply.size() : kFieldSize)).value_or(0);
 }
 
 }  // namespace tkstat::frame

@@ -27,7 +27,9 @@ inline constexpr std::int32_t kFieldMax = 99'999'999;
 // 0..99,999,999 give their zero-filled decimal form. Callers that must not
 // send a malformed field check FitsField() first.
 void WriteField(std::int32_t v, std::uint8_t out[kFieldSize]);
-constexpr bool FitsField(std::int64_t v) { return v >= 0 && v <= kFieldMax; }
+constexpr bool FitsField(std::int64_t v) {
+  return v >= 0 && v <= kFieldMax;
+}
 
 // How a header's length field is filled.
 enum class LengthField : std::uint8_t {

@@ -10,13 +10,12 @@ namespace {
 constexpr std::int32_t kMediaCounterReserve = 50;
 constexpr std::int32_t kLotLength = 20;
 
-// Clears the result area, sends the read command and returns the payload
-// length, or -1 when the exchange failed. Clearing first means an empty
-// payload never reads as what an earlier reply left behind.
+// Sends the read command and returns the payload length, or -1 when the
+// exchange failed. Readers look at no more than this payload, so an empty
+// one never reads as what an earlier reply left behind.
 std::int32_t Exchange(Transport& t, std::int32_t port, frame::Cmd cmd) {
   std::uint8_t* area = t.CommandArea();
   frame::BuildHeader(frame::Catalogue(cmd), 0, area);
-  std::memset(t.ResultArea(), 0, kAreaSize);
   return t.GetCommandEX(port, area, frame::kHeaderSize, t.ResultArea(), kAreaSize);
 }
 
@@ -63,8 +62,8 @@ std::int32_t GetMediaColorOffset(Transport& t, std::int32_t port) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t TextQuery(Transport& t, std::int32_t port, frame::Cmd cmd, TextRule rule,
-                       char* text) {
+std::int32_t TextQuery(Transport& t, std::int32_t port, frame::Cmd cmd, TextRule rule, char* text) {
+  std::memset(t.ResultArea(), 0, kAreaSize);
   if (Exchange(t, port, cmd) < 0) return -1;
   // The area holds at most 4088 payload bytes behind zeros, so a zero byte
   // always ends the text within it.
@@ -73,8 +72,10 @@ std::int32_t TextQuery(Transport& t, std::int32_t port, frame::Cmd cmd, TextRule
   const std::int32_t from = rule == TextRule::kFromThird ? 2 : 0;
   if (text != nullptr) {
     const std::int32_t copied = length >= from ? length - from + 1 : 0;
-    if (copied > 0) std::memcpy(text, area + from, static_cast<std::size_t>(copied));
-    else text[0] = '\0';
+    if (copied > 0)
+      std::memcpy(text, area + from, static_cast<std::size_t>(copied));
+    else
+      text[0] = '\0';
   }
   switch (rule) {
     case TextRule::kWhole:

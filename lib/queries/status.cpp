@@ -21,11 +21,11 @@ constexpr std::array<Row, 6> kUpdateModeTable{{
 }};
 
 constexpr std::array<Row, 24> kPlainTable{{
-    {0, 0x10001},     {1, 0x10002},     {2, 0x10004},     {500, 0x10020},   {510, 0x10040},
-    {1000, 0x20001},  {1010, 0x20020},  {1100, 0x10008},  {1200, 0x10010},  {1300, 0x20002},
-    {1400, 0x20004},  {1500, 0x20008},  {1600, 0x20010},  {2000, 0x40001},  {2100, 0x40002},
-    {2200, 0x40004},  {2300, 0x40008},  {2400, 0x40010},  {2500, 0x40020},  {2600, 0x40040},
-    {2610, 0x40200},  {2700, 0x40080},  {2800, 0x40100},  {3000, 0x80001},
+    {0, 0x10001},    {1, 0x10002},    {2, 0x10004},    {500, 0x10020},  {510, 0x10040},
+    {1000, 0x20001}, {1010, 0x20020}, {1100, 0x10008}, {1200, 0x10010}, {1300, 0x20002},
+    {1400, 0x20004}, {1500, 0x20008}, {1600, 0x20010}, {2000, 0x40001}, {2100, 0x40002},
+    {2200, 0x40004}, {2300, 0x40008}, {2400, 0x40010}, {2500, 0x40020}, {2600, 0x40040},
+    {2610, 0x40200}, {2700, 0x40080}, {2800, 0x40100}, {3000, 0x80001},
 }};
 
 template <std::size_t N>
@@ -49,9 +49,9 @@ std::int32_t MapStatusReply(std::span<const std::uint8_t> payload) {
 std::int32_t GetStatus(Transport& t, std::int32_t port) {
   std::uint8_t* cmd = t.CommandArea();
   frame::BuildHeader(frame::Catalogue(frame::Cmd::kStatus), 0, cmd);
-  // Cleared first, so an empty payload cannot be read from an earlier reply.
+  // Only this reply's payload is read, so an empty payload is no number
+  // rather than whatever an earlier reply left in the result area.
   std::uint8_t* result = t.ResultArea();
-  std::memset(result, 0, kAreaSize);
   const std::int32_t n = t.GetCommandEX(port, cmd, frame::kHeaderSize, result, kAreaSize);
   if (n < 0) return kStatusFailure;
   return MapStatusReply({result, static_cast<std::size_t>(n)});

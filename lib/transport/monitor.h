@@ -7,7 +7,7 @@
 
 namespace tkstat {
 
-inline constexpr std::uint32_t kIoctlSend = 0x220038;     // send only
+inline constexpr std::uint32_t kIoctlSend = 0x220038;      // send only
 inline constexpr std::uint32_t kIoctlSendRead = 0x22003C;  // send and read back
 
 class Monitor {

@@ -35,8 +35,8 @@ std::int32_t Transport::SetCommand(std::int32_t port, const void* data, std::int
     return 0;
   }
   std::uint32_t ignored = 0;
-  return monitor_->IoControl(name, kIoctlSend, data, static_cast<std::uint32_t>(length), nullptr,
-                             0, &ignored);
+  return monitor_->IoControl(name, kIoctlSend, data, static_cast<std::uint32_t>(length), nullptr, 0,
+                             &ignored);
 }
 
 std::int32_t Transport::RnGetCommand(std::int32_t port, const void* request,
@@ -71,12 +71,13 @@ std::int32_t Transport::GetCommandEX(std::int32_t port, const void* request,
   if (RnGetCommand(port, request, requestLength, reply_.data(), kAreaSize, &received) == 0) {
     return -1;
   }
-  const auto replyBytes = std::span<const std::uint8_t>(reply_.data(), static_cast<std::size_t>(received));
+  const auto replyBytes =
+      std::span<const std::uint8_t>(reply_.data(), static_cast<std::size_t>(received));
   const std::int64_t declared = frame::ReadLengthPrefix(replyBytes);
   const std::int64_t arrived =
       std::max<std::int64_t>(0, std::int64_t{received} - std::int64_t{kReplyPrefixSize});
-  std::int64_t n = std::min({declared, arrived, std::int64_t{kMaxPayload},
-                             std::int64_t{dataCapacity}});
+  std::int64_t n =
+      std::min({declared, arrived, std::int64_t{kMaxPayload}, std::int64_t{dataCapacity}});
   if (n < 0 || data == nullptr) n = 0;
   if (n > 0) std::memcpy(data, reply_.data() + kReplyPrefixSize, static_cast<std::size_t>(n));
   return static_cast<std::int32_t>(n);

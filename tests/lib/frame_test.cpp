@@ -101,7 +101,10 @@ TEST(ReadNumber, FollowsLongFormat) {
       {"\r", std::nullopt},
       {"99999999999", 2147483647},
       {"-99999999999", -2147483647 - 1},
-      {std::string_view("12\0" "34", 5), 12},
+      {std::string_view("12\0"
+                        "34",
+                        5),
+       12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));

@@ -8,9 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "tkstat.h"
-
 #include "module_loader.h"
+#include "tkstat.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ constexpr std::pair<const char*, const char*> kAliases[] = {
 
 // Entries with one name, at their ordinals.
 constexpr std::pair<int, const char*> kSingles[] = {
-    {56, "SetCutterMode"},     {57, "GetMediaIdSetInfo"}, {58, "SetRetentionMode"},
-    {59, "GetCounterP"},       {60, "SetCounterP"},       {61, "GetMediaCounter_R"},
-    {62, "GetCounterMatte"},   {63, "GetCounterM"},       {64, "SetClearCounterM"},
+    {56, "SetCutterMode"},   {57, "GetMediaIdSetInfo"}, {58, "SetRetentionMode"},
+    {59, "GetCounterP"},     {60, "SetCounterP"},       {61, "GetMediaCounter_R"},
+    {62, "GetCounterMatte"}, {63, "GetCounterM"},       {64, "SetClearCounterM"},
     {101, "RnGetCommand"},
 };
 
@@ -88,9 +87,9 @@ class LibraryModule : public ::testing::Test {
     char16_t port[64] = {};
     Seen s;
     std::string sent(8192, '\0');
-    const auto n = Bind<std::int32_t (*)(std::int32_t, char16_t*, std::uint32_t*, char*,
-                                         std::int32_t)>(monitor_, "TestMonitor_GetCall")(
-        index, port, &s.code, sent.data(), 8192);
+    const auto n =
+        Bind<std::int32_t (*)(std::int32_t, char16_t*, std::uint32_t*, char*, std::int32_t)>(
+            monitor_, "TestMonitor_GetCall")(index, port, &s.code, sent.data(), 8192);
     EXPECT_GE(n, 0);
     s.port = port;
     s.sent = sent.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -134,11 +133,16 @@ TEST_F(LibraryModule, OrdinalsAreFixed) {
     EXPECT_EQ(FindOrdinal(library_, ordinal + 30), Find(library_, plain));
     ++ordinal;
   }
-  for (const auto& [ord, name] : kSingles) EXPECT_EQ(FindOrdinal(library_, ord), Find(library_, name)) << name;
-  for (const auto& [ord, name] : kTransport) EXPECT_EQ(FindOrdinal(library_, ord), Find(library_, name)) << name;
-  for (int empty = 26; empty <= 30; ++empty) EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
-  for (int empty = 65; empty <= 99; ++empty) EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
-  for (int empty = 103; empty <= 109; ++empty) EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
+  for (const auto& [ord, name] : kSingles)
+    EXPECT_EQ(FindOrdinal(library_, ord), Find(library_, name)) << name;
+  for (const auto& [ord, name] : kTransport)
+    EXPECT_EQ(FindOrdinal(library_, ord), Find(library_, name)) << name;
+  for (int empty = 26; empty <= 30; ++empty)
+    EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
+  for (int empty = 65; empty <= 99; ++empty)
+    EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
+  for (int empty = 103; empty <= 109; ++empty)
+    EXPECT_EQ(FindOrdinal(library_, empty), nullptr) << empty;
   EXPECT_EQ(FindOrdinal(library_, 111), nullptr);
   EXPECT_EQ(FindOrdinal(library_, 113), nullptr);
 }
@@ -204,10 +208,13 @@ TEST_F(LibraryModule, StatusExchangeRunsThroughTheMonitor) {
 
 TEST_F(LibraryModule, QueriesAndWritesThroughTheExports) {
   const TkWChar name[] = {'U', 'S', 'B', '0', '0', '2', 0};
-  const std::int32_t port = Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library_, "RnInitialize")(name);
+  const std::int32_t port =
+      Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library_, "RnInitialize")(name);
   char text[4089] = {};
   Reply("HR70  1.20\r");
-  EXPECT_EQ(Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t, char*)>(library_, "RnGetVersion")(port, text), 10);
+  EXPECT_EQ(
+      Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t, char*)>(library_, "RnGetVersion")(port, text),
+      10);
   EXPECT_STREQ(text, "HR70  1.20\r");
   Reply("CL0000123\r");
   EXPECT_EQ(Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t)>(library_, "RnGetCounterL")(port), 123);
@@ -225,8 +232,8 @@ TEST_F(LibraryModule, QueriesAndWritesThroughTheExports) {
   char reply[16] = {};
   std::int32_t count = -1;
   Reply("1");
-  EXPECT_EQ(Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t, const void*, std::int32_t, void*, std::int32_t,
-                                            std::int32_t*)>(library_, "RnGetCommand")(
+  EXPECT_EQ(Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t, const void*, std::int32_t, void*,
+                                            std::int32_t, std::int32_t*)>(library_, "RnGetCommand")(
                 port, "ask", 3, reply, 15, &count),
             1);
   EXPECT_EQ(count, 9);
@@ -250,9 +257,11 @@ TEST(MonitorBinding, FollowsTheMonitorBesideTheProgram) {
 #endif
   ASSERT_NE(library, nullptr);
   const TkWChar name[] = {'U', 'S', 'B', '0', '0', '1', 0};
-  const std::int32_t port = Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library, "RnInitialize")(name);
+  const std::int32_t port =
+      Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library, "RnInitialize")(name);
   EXPECT_EQ(port, 1);
-  const std::int32_t status = Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t)>(library, "RnGetStatus")(port);
+  const std::int32_t status =
+      Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t)>(library, "RnGetStatus")(port);
   if (hasEntry) {
     EXPECT_EQ(status, TKSTAT_FAILURE);  // an empty reply is no status
     Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor, "TestMonitor_PushReply")(

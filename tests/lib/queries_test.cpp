@@ -31,22 +31,50 @@ TEST_F(QueryTest, StatusMapsEveryReplyOfTheTables) {
     std::uint32_t code;
   };
   const Case cases[] = {
-      {"0\r", 0x10001},       {"1\r", 0x10002},       {"2\r", 0x10004},
-      {"500\r", 0x10020},     {"510\r", 0x10040},     {"1000\r", 0x20001},
-      {"1010\r", 0x20020},    {"1100\r", 0x10008},    {"1200\r", 0x10010},
-      {"1300\r", 0x20002},    {"1400\r", 0x20004},    {"1500\r", 0x20008},
-      {"1600\r", 0x20010},    {"2000\r", 0x40001},    {"2100\r", 0x40002},
-      {"2200\r", 0x40004},    {"2300\r", 0x40008},    {"2400\r", 0x40010},
-      {"2500\r", 0x40020},    {"2600\r", 0x40040},    {"2610\r", 0x40200},
-      {"2700\r", 0x40080},    {"2800\r", 0x40100},    {"3000\r", 0x80001},
-      {"FU1\r", 0x100001},    {"FU2\r", 0x100002},    {"FU3\r", 0x100004},
-      {"FU101\r", 0x100008},  {"FU200\r", 0x100010},  {"FU300\r", 0x100020},
+      {"0\r", 0x10001},
+      {"1\r", 0x10002},
+      {"2\r", 0x10004},
+      {"500\r", 0x10020},
+      {"510\r", 0x10040},
+      {"1000\r", 0x20001},
+      {"1010\r", 0x20020},
+      {"1100\r", 0x10008},
+      {"1200\r", 0x10010},
+      {"1300\r", 0x20002},
+      {"1400\r", 0x20004},
+      {"1500\r", 0x20008},
+      {"1600\r", 0x20010},
+      {"2000\r", 0x40001},
+      {"2100\r", 0x40002},
+      {"2200\r", 0x40004},
+      {"2300\r", 0x40008},
+      {"2400\r", 0x40010},
+      {"2500\r", 0x40020},
+      {"2600\r", 0x40040},
+      {"2610\r", 0x40200},
+      {"2700\r", 0x40080},
+      {"2800\r", 0x40100},
+      {"3000\r", 0x80001},
+      {"FU1\r", 0x100001},
+      {"FU2\r", 0x100002},
+      {"FU3\r", 0x100004},
+      {"FU101\r", 0x100008},
+      {"FU200\r", 0x100010},
+      {"FU300\r", 0x100020},
       // Failures: unknown numbers, no digits, the prefix in lower case.
-      {"FU4\r", 0x80000000},  {"FU0", 0x80000000},    {"FU\r", 0x80000000},
-      {"FU-1", 0x80000000},   {"-1\r", 0x80000000},   {"999\r", 0x80000000},
-      {"READY\r", 0x80000000}, {"fu1\r", 0x80000000}, {"", 0x80000000},
+      {"FU4\r", 0x80000000},
+      {"FU0", 0x80000000},
+      {"FU\r", 0x80000000},
+      {"FU-1", 0x80000000},
+      {"-1\r", 0x80000000},
+      {"999\r", 0x80000000},
+      {"READY\r", 0x80000000},
+      {"fu1\r", 0x80000000},
+      {"", 0x80000000},
       // Leading white space and a sign are read as the number.
-      {"   1000", 0x20001},   {"+0", 0x10001},        {"FU 1", 0x100001},
+      {"   1000", 0x20001},
+      {"+0", 0x10001},
+      {"FU 1", 0x100001},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
@@ -90,7 +118,7 @@ TEST_F(QueryTest, NumberQueriesReadTheirPrefix) {
       {Cmd::kResolutionV, "INFO  RESOLUTION_V    ", "RV600\r", 600},
       {Cmd::kFreeBuffer, "INFO  FREE_PBUFFER    ", "FPB65536\r", 65536},
       {Cmd::kMediaQty, "INFO  MQTY            ", "MQTY50\r", 50},
-      {Cmd::kPqty, "INFO  PQTY            ", "pqty15\r", 0},  // prefix case counts
+      {Cmd::kPqty, "INFO  PQTY            ", "pqty15\r", 0},      // prefix case counts
       {Cmd::kCounterLife, "MNT_RDCOUNTER_LIFE    ", "CA5\r", 0},  // someone else's prefix
       {Cmd::kCounterLife, "MNT_RDCOUNTER_LIFE    ", "", 0},
   };
@@ -111,11 +139,8 @@ TEST_F(QueryTest, MembersWithRulesOfTheirOwn) {
   };
   // The same payload read by three queries; only the matching prefix counts.
   const Case cases[] = {
-      {"MQTY50\r", 50, 0, -1},
-      {"MQTY51\r", 51, 1, -1},
-      {"MQTY-7\r", -7, 0, -1},
-      {"MDID42\r", 0, 0, 42},
-      {"MDID\r", 0, 0, -1},
+      {"MQTY50\r", 50, 0, -1}, {"MQTY51\r", 51, 1, -1}, {"MQTY-7\r", -7, 0, -1},
+      {"MDID42\r", 0, 0, 42},  {"MDID\r", 0, 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
@@ -168,7 +193,8 @@ TEST_F(QueryTest, TextQueriesCopyTheTextAndCountByTheirRule) {
   const Case cases[] = {
       {Cmd::kFirmwareVersion, TextRule::kLessOne, "INFO  FVER            ", kVersion, 10,
        kVersion + '\0'},
-      {Cmd::kSensor, TextRule::kLessOne, "INFO  SENSOR          ", "S1\r", 2, std::string("S1\r\0", 4)},
+      {Cmd::kSensor, TextRule::kLessOne, "INFO  SENSOR          ", "S1\r", 2,
+       std::string("S1\r\0", 4)},
       {Cmd::kSerialNumber, TextRule::kLessOne, "INFO  SERIAL_NUMBER   ", "A1234567\r", 8,
        std::string("A1234567\r\0", 10)},
       {Cmd::kColorChecksum, TextRule::kLessOne, "MNT_RDCTRLD_CHKSUM    ", "FC36\r", 4,
@@ -180,8 +206,8 @@ TEST_F(QueryTest, TextQueriesCopyTheTextAndCountByTheirRule) {
       {Cmd::kMediaLot, TextRule::kFixedTwenty, "INFO  MLOT            ", "LOT9\r", 20,
        std::string("LOT9\r\0", 6)},
       // The text ends at its first zero byte.
-      {Cmd::kSerialNumber, TextRule::kLessOne, "INFO  SERIAL_NUMBER   ",
-       std::string("AB\0CD", 5), 1, std::string("AB\0", 3)},
+      {Cmd::kSerialNumber, TextRule::kLessOne, "INFO  SERIAL_NUMBER   ", std::string("AB\0CD", 5),
+       1, std::string("AB\0", 3)},
       // Empty payloads.
       {Cmd::kFirmwareVersion, TextRule::kLessOne, "INFO  FVER            ", "", -1,
        std::string(1, '\0')},
@@ -204,8 +230,7 @@ TEST_F(QueryTest, TextQueriesCopyTheTextAndCountByTheirRule) {
     EXPECT_EQ(text.substr(0, c.copied.size()), c.copied);
     EXPECT_EQ(text[c.copied.size()], '#');
     const std::string lengthField =
-        c.cmd == Cmd::kColorChecksum || c.cmd == Cmd::kColorVersionRead ? "00000000"
-                                                                          : "        ";
+        c.cmd == Cmd::kColorChecksum || c.cmd == Cmd::kColorVersionRead ? "00000000" : "        ";
     EXPECT_EQ(Sent(), "\x1bP" + c.request + lengthField);
   }
 }

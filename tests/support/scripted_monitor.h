@@ -22,8 +22,8 @@ struct MonitorCall {
 
 struct ScriptedReply {
   std::int32_t result = 1;
-  std::string bytes;         // written to the output buffer (up to its capacity)
-  std::int64_t count = -1;   // count reported; -1: the number of bytes written
+  std::string bytes;        // written to the output buffer (up to its capacity)
+  std::int64_t count = -1;  // count reported; -1: the number of bytes written
 };
 
 class ScriptedMonitor : public Monitor {
@@ -60,8 +60,8 @@ class ScriptedMonitor : public Monitor {
       written = r.bytes.size() < outCapacity ? r.bytes.size() : outCapacity;
       std::memcpy(out, r.bytes.data(), written);
     }
-    *outCount = r.count >= 0 ? static_cast<std::uint32_t>(r.count)
-                             : static_cast<std::uint32_t>(written);
+    *outCount =
+        r.count >= 0 ? static_cast<std::uint32_t>(r.count) : static_cast<std::uint32_t>(written);
     return r.result;
   }
 

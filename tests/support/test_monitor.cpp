@@ -75,22 +75,24 @@ TM_EXPORT void TestMonitor_PushReply(std::int32_t result, const char* bytes, std
   Replies().push_back({result, std::string(bytes, static_cast<std::size_t>(length))});
 }
 
-TM_EXPORT std::int32_t TestMonitor_CallCount() { return static_cast<std::int32_t>(Calls().size()); }
+TM_EXPORT std::int32_t TestMonitor_CallCount() {
+  return static_cast<std::int32_t>(Calls().size());
+}
 
 // Copies call `index`: its port name (zero-terminated, up to 64 units), its
 // control code and up to `capacity` bytes sent; returns the bytes sent, or
 // -1 for no such call.
-TM_EXPORT std::int32_t TestMonitor_GetCall(std::int32_t index, char16_t* port,
-                                           std::uint32_t* code, char* sent,
-                                           std::int32_t capacity) {
+TM_EXPORT std::int32_t TestMonitor_GetCall(std::int32_t index, char16_t* port, std::uint32_t* code,
+                                           char* sent, std::int32_t capacity) {
   if (index < 0 || static_cast<std::size_t>(index) >= Calls().size()) return -1;
   const Call& c = Calls()[static_cast<std::size_t>(index)];
   const std::size_t units = c.port.size() < 63 ? c.port.size() : 63;
   std::memcpy(port, c.port.data(), units * sizeof(char16_t));
   port[units] = u'\0';
   *code = c.code;
-  const std::size_t n =
-      c.sent.size() < static_cast<std::size_t>(capacity) ? c.sent.size() : static_cast<std::size_t>(capacity);
+  const std::size_t n = c.sent.size() < static_cast<std::size_t>(capacity)
+                            ? c.sent.size()
+                            : static_cast<std::size_t>(capacity);
   std::memcpy(sent, c.sent.data(), n);
   return static_cast<std::int32_t>(c.sent.size());
 }
