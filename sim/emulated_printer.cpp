@@ -1,0 +1,213 @@
+#include "sim/emulated_printer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/frame.h"
+#include "sim/scenario_file.h"
+#include "sim/srecord.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint32_t kSendRead = tkstat::kIoctlSendRead;
+constexpr const char* kSystemError = "3000";
+
+std::string Cr(const std::string& text) { return text + '\r'; }
+std::string Number(const char* prefix, std::int32_t v) { return Cr(prefix + std::to_string(v)); }
+
+std::string Reply(const std::string& payload) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
+  return std::string(prefix, 8) + payload;
+}
+
+// The text before the first zero byte.
+std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+
+std::string PositionText(std::int32_t dots) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "PPA%c%03d\r", dots < 0 ? '-' : '+', dots < 0 ? -dots : dots);
+  return buf;
+}
+
+}  // namespace
+
+std::uint16_t TableCrc(const std::string& data, std::uint16_t crc) {
+  for (unsigned char byte : data) {
+    crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+  }
+  return crc;
+}
+
+std::string TableChecksum(const std::string& data) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", TableCrc(data));
+  return text;
+}
+
+EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now)
+    : scenario_(std::move(scenario)), now_(std::move(now)), state_(scenario_.initial) {
+  if (!scenario_.stateFile.empty()) LoadState(scenario_.stateFile, &state_);
+}
+
+std::string EmulatedPrinter::StatusPayload() {
+  if (statusIndex_ < scenario_.statusSequence.size()) {
+    return scenario_.statusSequence[statusIndex_++];
+  }
+  if (updateMode_) {
+    const bool ready = now_() >= rewriteAt_ + scenario_.rewriteDelayMs;
+    return Cr(ready ? "FU1" : std::to_string(state_.idleStatus));
+  }
+  if (systemErrorsLeft_ > 0) {
+    --systemErrorsLeft_;
+    return Cr(kSystemError);
+  }
+  return Cr(std::to_string(state_.idleStatus));
+}
+
+std::string EmulatedPrinter::Answer(const Frame& f) {
+  const PrinterState& s = state_;
+  if (f.group == "STATUS") return StatusPayload();
+  if (f.group == "INFO") {
+    if (f.name == "FVER") return Cr(s.firmwareVersion);
+    if (f.name == "SENSOR") return Cr(s.sensor);
+    if (f.name == "MEDIA") return Cr(s.media);
+    if (f.name == "PQTY") return Number("PQTY", s.pqty);
+    if (f.name == "RESOLUTION_H") return Number("RH", s.resolutionH);
+    if (f.name == "RESOLUTION_V") return Number("RV", s.resolutionV);
+    if (f.name == "FREE_PBUFFER") return Number("FPB", s.freeBuffer);
+    if (f.name == "MLOT") return Cr(s.mediaLot);
+    if (f.name == "MCOLOR") return s.mediaColor;
+    if (f.name == "MQTY") return Number("MQTY", s.mediaQty);
+    if (f.name == "SERIAL_NUMBER") return Cr(s.serial);
+  }
+  if (f.group == "MNT_RD") {
+    if (f.name == "COUNTER_LIFE") return Number("CL", s.counterLife);
+    if (f.name == "COUNTER_A") return Number("CA", s.counterA);
+    if (f.name == "COUNTER_B") return Number("CB", s.counterB);
+    if (f.name == "COUNTER_MATTE") return Number("CMAT", s.counterMatte);
+    if (f.name == "COUNTER_M") return Number("CM", s.counterM);
+    if (f.name == "COUNTER_P") return Number("CP", s.counterP);
+    if (f.name == "MEDIA_ID_SET") return Number("MDID", s.mediaIdSet);
+    if (f.name == "PRINT_POS_ADJUST") return PositionText(s.printPosAdjust);
+    if (f.name == "CTRLD_CHKSUM") {
+      if (!scenario_.checksumOverride.empty()) return Cr(scenario_.checksumOverride);
+      const auto table = s.tables.find(s.currentTable);
+      return Cr(TableChecksum(table == s.tables.end() ? std::string() : table->second));
+    }
+  }
+  if (f.group == "TBL_RD" && f.name == "Version") return s.currentTable;
+  return {};  // a command this printer does not answer: an empty payload
+}
+
+void EmulatedPrinter::Apply(const Frame& f) {
+  PrinterState& s = state_;
+  bool changed = true;
+  if (f.group == "MNT_WT" && f.name == "COUNTER_CLEAR" && f.payload.size() >= 2 &&
+      f.payload[0] == 'C') {
+    if (f.payload[1] == 'A') s.counterA = 0;
+    if (f.payload[1] == 'B') s.counterB = 0;
+    if (f.payload[1] == 'M') s.counterM = 0;
+  } else if (f.group == "MNT_WT" && f.name == "COUNTERP_SET") {
+    s.counterP = ReadDecimal(f.payload);
+  } else if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST" && f.payload.rfind("PPA", 0) == 0) {
+    s.printPosAdjust = ReadDecimal(f.payload.substr(3, 4));
+  } else if (f.group == "CNTRL" && f.name == "CUTTER") {
+    s.cutterMode = ReadDecimal(f.payload);
+  } else if (f.group == "CNTRL" && f.name == "RETENTION") {
+    s.retentionMode = ReadDecimal(f.payload);
+  } else if (f.group == "FW_UPD" && f.name == "FLASH_REWRITE") {
+    updateMode_ = true;
+    rewriteAt_ = now_();
+    changed = false;
+  } else if (f.group == "FW_UPD" && f.name == "FLASH_PROGRAM") {
+    // The printer rewrites its flash and restarts: it is gone for a while,
+    // then comes back with the firmware the image carries (an image without
+    // a readable version leaves the old firmware in place).
+    pendingVersion_ = ImageVersion(f.payload).value_or(s.firmwareVersion);
+    restartUntil_ = now_() + scenario_.restartMs;
+    restarting_ = true;
+    changed = false;
+  } else if (f.group == "TBL_CL") {
+    s.tables.clear();
+    s.currentTable.clear();
+  } else if (f.group == "TBL_WT" && f.name == "Version") {
+    s.currentTable = UpToZero(f.payload);
+    s.tables[s.currentTable];
+  } else if (f.group == "TBL_WT" && f.name == "CTRLD_UPDATE_MT") {
+    s.tables[s.currentTable] = f.payload;
+  } else {
+    changed = false;
+  }
+  if (changed) Persist();
+}
+
+void EmulatedPrinter::FinishRestart() {
+  restarting_ = false;
+  updateMode_ = false;
+  state_.firmwareVersion = pendingVersion_;
+  systemErrorsLeft_ = scenario_.systemErrorPolls;
+  reader_.Clear();
+  Persist();
+}
+
+std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code, const void* in,
+                                        std::uint32_t inLength, void* out,
+                                        std::uint32_t outCapacity, std::uint32_t* outCount) {
+  ++calls_;
+  TranscriptEntry entry{now_(), port != nullptr ? std::u16string(port) : std::u16string(), code,
+                        std::string(static_cast<const char*>(in), in != nullptr ? inLength : 0),
+                        0, {}};
+  if (outCount != nullptr) *outCount = 0;
+
+  const bool scriptedFault = calls_ == scenario_.failExchange ||
+                             (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
+  if (restarting_ && entry.timeMs >= restartUntil_) FinishRestart();
+  if (scriptedFault || restarting_) {  // the device is not there
+    Record(entry);
+    return 0;
+  }
+
+  reader_.Feed({reinterpret_cast<const std::uint8_t*>(entry.sent.data()), entry.sent.size()});
+  std::optional<std::string> answer;
+  while (auto f = reader_.Next()) {
+    frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->payload.size()));
+    const auto& cmd = *f;
+    const bool isRead = cmd.group == "STATUS" || cmd.group == "INFO" || cmd.group == "TBL_RD" ||
+                        cmd.group == "MNT_RD";
+    if (isRead) {
+      answer = Answer(cmd);
+    } else {
+      Apply(cmd);
+    }
+  }
+
+  entry.result = 1;
+  if (code == kSendRead) {
+    if (!answer) {
+      entry.result = 0;  // nothing complete to answer
+    } else {
+      entry.reply = Reply(*answer);
+      const std::size_t n = entry.reply.size() < outCapacity ? entry.reply.size() : outCapacity;
+      if (out != nullptr && n > 0) std::memcpy(out, entry.reply.data(), n);
+      if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
+    }
+  }
+  Record(entry);
+  return entry.result;
+}
+
+void EmulatedPrinter::Persist() const {
+  if (!scenario_.stateFile.empty()) SaveState(scenario_.stateFile, state_);
+}
+
+void EmulatedPrinter::Record(const TranscriptEntry& e) {
+  if (!scenario_.transcriptFile.empty()) AppendTranscript(scenario_.transcriptFile, e);
+  transcript_.push_back(e);
+}
+
+}  // namespace sim

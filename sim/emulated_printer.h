@@ -1,0 +1,119 @@
+// An emulated HR70 printer behind the language monitor's MonitorIoControl:
+// it reads the command frames of the byte stream it is sent, answers every
+// read command of the catalogue, and behaves like a printer that rewrites
+// its flash (update mode, restart, new firmware version) and stores colour
+// data tables, counters and settings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/frame_reader.h"
+#include "transport/monitor.h"
+
+namespace sim {
+
+// The printer's state: what it reports and what it was sent.
+struct PrinterState {
+  std::string firmwareVersion = "HR70  1.20";
+  std::string serial = "HR7075000123";
+  std::string sensor = "SENSOR OK";
+  std::string media = "MD4x6";  // two prefix letters, then the media name
+  std::string mediaLot = "LOT0000000000000001";
+  std::int32_t idleStatus = 0;  // plain status number when nothing else is going on
+  std::int32_t pqty = 0;
+  std::int32_t resolutionH = 300;
+  std::int32_t resolutionV = 300;
+  std::int32_t freeBuffer = 65536;
+  std::int32_t mediaQty = 700;
+  std::int32_t mediaIdSet = 1;
+  std::string mediaColor = std::string("MC\x00\x00\x01\x02", 6);
+  std::int32_t counterLife = 12345;
+  std::int32_t counterA = 100;
+  std::int32_t counterB = 200;
+  std::int32_t counterMatte = 0;
+  std::int32_t counterM = 300;
+  std::int32_t counterP = 400;
+  std::int32_t cutterMode = 0;
+  std::int32_t retentionMode = 0;
+  std::int32_t printPosAdjust = 0;  // "PRINT_POS_ADJUST", in dots
+  // Colour data tables by version (the bytes written as the table's version,
+  // up to their first zero byte), and the table the last version write chose.
+  std::map<std::string, std::string> tables;
+  std::string currentTable;
+};
+
+// How the printer behaves over time and which faults it shows.
+struct Scenario {
+  PrinterState initial;
+  std::vector<std::string> statusSequence;  // payloads for the first status queries
+  std::uint32_t rewriteDelayMs = 1500;       // FLASH_REWRITE until it reports FU1
+  std::uint32_t restartMs = 6000;            // FLASH_PROGRAM until it answers again
+  std::uint32_t systemErrorPolls = 0;        // status "3000" this often after the restart
+  std::int64_t failExchange = 0;             // this call (1-based) fails; 0: none
+  std::int64_t failFrom = 0;                 // every call from this one fails; 0: none
+  std::string checksumOverride;              // answered instead of the real checksum
+  std::string transcriptFile;                // appended to on every call when set
+  std::string stateFile;                     // loaded at start, saved after each change
+};
+
+struct TranscriptEntry {
+  std::uint64_t timeMs;
+  std::u16string port;
+  std::uint32_t code;
+  std::string sent;
+  std::int32_t result;
+  std::string reply;
+};
+
+// The checksum the printer reports for a table: CRC-16/CCITT-FALSE
+// (polynomial 0x1021, initial value 0xFFFF) of its data, as four upper-case
+// hexadecimal digits.
+std::string TableChecksum(const std::string& data);
+// The CRC register after `data`, starting from `crc`.
+std::uint16_t TableCrc(const std::string& data, std::uint16_t crc = 0xFFFF);
+
+class EmulatedPrinter final : public tkstat::Monitor {
+ public:
+  using Clock = std::function<std::uint64_t()>;  // milliseconds, never going back
+
+  EmulatedPrinter(Scenario scenario, Clock now);
+
+  std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
+                         std::uint32_t inLength, void* out, std::uint32_t outCapacity,
+                         std::uint32_t* outCount) override;
+
+  const PrinterState& State() const { return state_; }
+  const std::vector<TranscriptEntry>& Transcript() const { return transcript_; }
+  // The frames received so far, in order (the image of a firmware write is
+  // kept as its length only).
+  const std::vector<std::string>& FrameLog() const { return frames_; }
+
+ private:
+  std::string Answer(const Frame& f);
+  void Apply(const Frame& f);
+  std::string StatusPayload();
+  void FinishRestart();
+  void Persist() const;
+  void Record(const TranscriptEntry& e);
+
+  Scenario scenario_;
+  Clock now_;
+  PrinterState state_;
+  FrameReader reader_;
+  std::int64_t calls_ = 0;
+  std::size_t statusIndex_ = 0;
+  std::uint64_t rewriteAt_ = 0;  // when FLASH_REWRITE arrived (0: not in update mode)
+  bool updateMode_ = false;
+  bool restarting_ = false;
+  std::uint64_t restartUntil_ = 0;  // exchanges fail until then
+  std::string pendingVersion_;      // firmware version of the image being flashed
+  std::uint32_t systemErrorsLeft_ = 0;
+  std::vector<TranscriptEntry> transcript_;
+  std::vector<std::string> frames_;
+};
+
+}  // namespace sim

@@ -1,0 +1,45 @@
+// The emulator's files: scenarios and state as "key = value" lines, and the
+// transcript as one tab-separated line per monitor call.
+//
+// Scenario keys (unknown keys are an error; '#' starts a comment line):
+//   firmware_version, serial, sensor, media, media_lot   texts, taken as they
+//                                                        stand after "= "
+//   status (idle plain number), pqty, resolution_h, resolution_v, free_buffer,
+//   media_qty, media_id_set, counter_life, counter_a, counter_b,
+//   counter_matte, counter_m, counter_p, cutter, retention,
+//   print_pos_adjust                                     numbers
+//   status_sequence    comma-separated payloads answered to the first status
+//                      queries, each followed by a carriage return
+//   rewrite_delay_ms, restart_ms, system_error_polls, fail_exchange, fail_from
+//   checksum_override  text answered instead of the table's checksum
+//   transcript_file, state_file                          paths
+//
+// The state file holds the lasting state (firmware version, settings,
+// counters, tables as "table = <version>|<hex data>").
+#pragma once
+
+#include <string>
+
+#include "sim/emulated_printer.h"
+
+namespace sim {
+
+// Optional sign and decimal digits after leading spaces; 0 when none.
+std::int32_t ReadDecimal(const std::string& text);
+
+// Parses a scenario. On error returns false and says why in *error.
+bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error);
+
+// Loads the state saved by SaveState over *state; false when the file
+// cannot be read (state unchanged).
+bool LoadState(const std::string& path, PrinterState* state);
+void SaveState(const std::string& path, const PrinterState& state);
+std::string StateText(const PrinterState& state);
+
+// "<time ms>\t<port>\t<code hex>\t<result>\t<bytes sent>\t<sent>\t<reply>",
+// sent and reply escaped (\xHH for bytes outside printable ASCII and for
+// '\'), a sent piece longer than 64 bytes shown by its first 64 and "...".
+std::string TranscriptLine(const TranscriptEntry& e);
+void AppendTranscript(const std::string& path, const TranscriptEntry& e);
+
+}  // namespace sim

@@ -1,0 +1,114 @@
+// The emulated printer as a language-monitor module: TKMON.DLL on Windows,
+// libtkmon.so natively. Its scenario comes from the file named by the
+// environment variable TKEMU_SCENARIO (a healthy HR70 without it), or from
+// TkEmu_LoadScenario for in-process tests.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "sim/emulated_printer.h"
+#include "sim/scenario_file.h"
+
+#if defined(_WIN32)
+#define EMU_EXPORT extern "C" __declspec(dllexport)
+#define EMU_STDCALL __stdcall
+using EmuChar = wchar_t;
+#else
+#define EMU_EXPORT extern "C" __attribute__((visibility("default")))
+#define EMU_STDCALL
+using EmuChar = char16_t;
+#endif
+
+namespace {
+
+std::uint64_t NowMs() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+struct Emulator {
+  std::unique_ptr<sim::EmulatedPrinter> printer;  // null: a broken scenario, every call fails
+  std::string error;
+};
+
+Emulator Make(const std::string& scenarioText) {
+  sim::Scenario scenario;
+  Emulator e;
+  if (!sim::ParseScenario(scenarioText, &scenario, &e.error)) {
+    std::fprintf(stderr, "tkmon emulator: scenario: %s\n", e.error.c_str());
+    return e;
+  }
+  e.printer = std::make_unique<sim::EmulatedPrinter>(std::move(scenario), NowMs);
+  return e;
+}
+
+Emulator& Instance() {
+  static Emulator emulator = [] {
+    std::string text;
+    if (const char* path = std::getenv("TKEMU_SCENARIO"); path != nullptr && *path != '\0') {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        Emulator broken;
+        broken.error = std::string("cannot read ") + path;
+        std::fprintf(stderr, "tkmon emulator: %s\n", broken.error.c_str());
+        return broken;
+      }
+      std::ostringstream all;
+      all << in.rdbuf();
+      text = all.str();
+    }
+    return Make(text);
+  }();
+  return emulator;
+}
+
+}  // namespace
+
+EMU_EXPORT std::int32_t EMU_STDCALL MonitorIoControl(const EmuChar* port, std::uint32_t code,
+                                                     const void* in, std::uint32_t inLength,
+                                                     void* out, std::uint32_t outCapacity,
+                                                     std::uint32_t* outCount) {
+  try {
+    auto& printer = Instance().printer;
+    if (!printer) return 0;
+    return printer->IoControl(reinterpret_cast<const char16_t*>(port), code, in, inLength, out,
+                              outCapacity, outCount);
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Replaces the printer by a new one built from scenario text; 0 on success,
+// -1 when the text does not parse (the printer then fails every call).
+EMU_EXPORT std::int32_t TkEmu_LoadScenario(const char* text) {
+  try {
+    Instance() = Make(text != nullptr ? text : "");
+    return Instance().printer ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The printer's state in the state-file form; returns its full length and
+// copies at most capacity - 1 bytes and a terminator.
+EMU_EXPORT std::int32_t TkEmu_StateText(char* buffer, std::int32_t capacity) {
+  try {
+    auto& printer = Instance().printer;
+    if (!printer) return -1;
+    const std::string text = sim::StateText(printer->State());
+    if (buffer != nullptr && capacity > 0) {
+      const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+      std::memcpy(buffer, text.data(), n);
+      buffer[n] = '\0';
+    }
+    return static_cast<std::int32_t>(text.size());
+  } catch (...) {
+    return -1;
+  }
+}

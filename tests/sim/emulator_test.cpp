@@ -1,0 +1,323 @@
+// The emulated printer, driven through the library's own queries and
+// writes in process, with a virtual clock.
+#include "sim/emulated_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "queries/info.h"
+#include "queries/status.h"
+#include "sim/scenario_file.h"
+#include "sim/srecord.h"
+#include "writes/writes.h"
+
+namespace sim {
+namespace {
+
+using tkstat::frame::Cmd;
+using tkstat::TextRule;
+
+class EmulatorTest : public ::testing::Test {
+ protected:
+  void Start(Scenario s = {}) {
+    printer_ = std::make_unique<EmulatedPrinter>(std::move(s), [this] { return now_; });
+    t_.SetMonitor(printer_.get());
+    t_.ResetPorts();
+    port_ = t_.PortInitialize(u"USB001");
+  }
+  std::string Text(Cmd cmd, TextRule rule = TextRule::kLessOne, std::int32_t* n = nullptr) {
+    std::string buf(4089, '\0');
+    const std::int32_t got = tkstat::TextQuery(t_, port_, cmd, rule, buf.data());
+    if (n != nullptr) *n = got;
+    return buf.c_str();
+  }
+  std::int32_t Status() { return tkstat::GetStatus(t_, port_); }
+  void WriteTable(const std::string& version, const std::string& data) {
+    tkstat::SetColorDataVersion(t_, port_, version.data(), static_cast<std::int32_t>(version.size()));
+    tkstat::SetDataWrite(t_, port_, Cmd::kColorDataWrite, data.data(),
+                         static_cast<std::int32_t>(data.size()));
+  }
+
+  std::uint64_t now_ = 1000;
+  std::unique_ptr<EmulatedPrinter> printer_;
+  tkstat::Transport t_;
+  std::int32_t port_ = 0;
+};
+
+// Every read command of the catalogue, answered from the printer's state.
+TEST_F(EmulatorTest, AnswersEveryReadCommandFromItsState) {
+  Scenario s;
+  s.initial.serial = "HR7X75000004";
+  s.initial.resolutionV = 600;
+  s.initial.printPosAdjust = -17;
+  Start(s);
+  const PrinterState& st = printer_->State();
+  EXPECT_EQ(Status(), 0x10001);
+
+  struct Number {
+    Cmd cmd;
+    std::int32_t expected;
+  };
+  const Number numbers[] = {
+      {Cmd::kPqty, st.pqty},           {Cmd::kResolutionH, st.resolutionH},
+      {Cmd::kResolutionV, 600},        {Cmd::kFreeBuffer, st.freeBuffer},
+      {Cmd::kMediaQty, st.mediaQty},   {Cmd::kCounterLife, st.counterLife},
+      {Cmd::kCounterA, st.counterA},   {Cmd::kCounterB, st.counterB},
+      {Cmd::kCounterMatte, st.counterMatte}, {Cmd::kCounterM, st.counterM},
+      {Cmd::kCounterP, st.counterP},
+  };
+  for (const auto& n : numbers) EXPECT_EQ(tkstat::NumberQuery(t_, port_, n.cmd), n.expected);
+  EXPECT_EQ(tkstat::GetMediaIdSetInfo(t_, port_), st.mediaIdSet);
+  EXPECT_EQ(tkstat::GetMediaCounterR(t_, port_), st.mediaQty - 50);
+  EXPECT_EQ(tkstat::GetMediaColorOffset(t_, port_), 258);
+
+  std::int32_t n = 0;
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion, TextRule::kLessOne, &n), "HR70  1.20\r");
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(Text(Cmd::kSerialNumber, TextRule::kLessOne, &n), "HR7X75000004\r");
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(Text(Cmd::kSensor), st.sensor + "\r");
+  EXPECT_EQ(Text(Cmd::kMedia, TextRule::kFromThird), st.media.substr(2) + "\r");
+  EXPECT_EQ(Text(Cmd::kMediaLot, TextRule::kFixedTwenty), st.mediaLot + "\r");
+
+  std::string rcv(129, '\0');
+  std::uint8_t read[32];
+  tkstat::frame::BuildHeader("MNT_RD", "PRINT_POS_ADJUST", tkstat::frame::LengthField::kBlank, 0,
+                             read);
+  EXPECT_EQ(t_.GetCommandEX(port_, read, 32, rcv.data(), 128), 8);
+  EXPECT_EQ(rcv.substr(0, 8), "PPA-017\r");
+}
+
+TEST_F(EmulatorTest, StoresWritesAndReadsThemBack) {
+  Start();
+  tkstat::SetClearCounter(t_, port_, 'A');
+  tkstat::SetClearCounter(t_, port_, 'M');
+  tkstat::SetValue(t_, port_, Cmd::kCounterPSet, 4242, 0);
+  tkstat::SetValue(t_, port_, Cmd::kCutter, 2, -1);
+  tkstat::SetValue(t_, port_, Cmd::kRetention, 1, -1);
+  const char ppa[] = "\x1bPMNT_WTPRINT_POS_ADJUST00000008PPA+089\r";
+  EXPECT_NE(t_.SetCommand(port_, ppa, 40), 0);
+  const PrinterState& st = printer_->State();
+  EXPECT_EQ(st.counterA, 0);
+  EXPECT_EQ(st.counterB, 200);
+  EXPECT_EQ(st.counterM, 0);
+  EXPECT_EQ(st.counterP, 4242);
+  EXPECT_EQ(st.cutterMode, 2);
+  EXPECT_EQ(st.retentionMode, 1);
+  EXPECT_EQ(st.printPosAdjust, 89);
+  EXPECT_EQ(tkstat::NumberQuery(t_, port_, Cmd::kCounterA), 0);
+  EXPECT_EQ(tkstat::NumberQuery(t_, port_, Cmd::kCounterP), 4242);
+}
+
+TEST_F(EmulatorTest, ColourTablesReadBackTheirVersionAndChecksum) {
+  Start();
+  tkstat::SendFrame(t_, port_, Cmd::kColorDataClear);
+  WriteTable("HR70_300_0130.MTD", std::string("abcdefgh", 8));
+  std::int32_t n = 0;
+  EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole, &n), "HR70_300_0130.MTD");
+  EXPECT_EQ(n, 17);  // as written, without a carriage return
+  EXPECT_EQ(Text(Cmd::kColorChecksum, TextRule::kLessOne, &n), TableChecksum("abcdefgh") + "\r");
+  EXPECT_EQ(n, 4);
+  WriteTable("HR70_600_0130.MTD", "xyz!");
+  EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole), "HR70_600_0130.MTD");
+  EXPECT_EQ(printer_->State().tables.size(), 2u);
+  tkstat::SendFrame(t_, port_, Cmd::kColorDataClear);
+  EXPECT_TRUE(printer_->State().tables.empty());
+  EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole, &n), "");
+  EXPECT_EQ(n, 0);
+}
+
+TEST(TableChecksum, IsCrc16CcittFalse) {
+  EXPECT_EQ(TableChecksum("123456789"), "29B1");  // the algorithm's check value
+  EXPECT_EQ(TableChecksum(""), "FFFF");
+}
+
+// A frame is a stretch of the byte stream: header pieces and payload may
+// arrive in separate calls and are read as one frame.
+TEST_F(EmulatorTest, ReassemblesFramesSentInPieces) {
+  Start();
+  const std::string frame = "\x1bPMNT_WTCOUNTERP_SET    00000008";
+  t_.SetCommand(port_, frame.data(), 5);
+  t_.SetCommand(port_, frame.data() + 5, 20);
+  t_.SetCommand(port_, frame.data() + 25, 7);
+  EXPECT_EQ(printer_->State().counterP, 400);  // still waiting for the payload
+  t_.SetCommand(port_, "0000", 4);
+  t_.SetCommand(port_, "0077", 4);
+  EXPECT_EQ(printer_->State().counterP, 77);
+  // Garbage before a frame is skipped.
+  t_.SetCommand(port_, "junk", 4);
+  EXPECT_EQ(Status(), 0x10001);
+}
+
+TEST_F(EmulatorTest, RewritesItsFlashAndRestarts) {
+  Scenario s;
+  s.rewriteDelayMs = 1500;
+  s.restartMs = 6000;
+  Start(s);
+  EXPECT_EQ(tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite), 1);
+  now_ += 1000;
+  EXPECT_EQ(Status(), 0x10001);  // not yet in update mode
+  now_ += 1000;
+  EXPECT_EQ(Status(), 0x100001);
+
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30") + SRecord('3', 0x100000, 4, "data");
+  EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                                 static_cast<std::int32_t>(image.size())),
+            1);
+  now_ += 5999;
+  EXPECT_EQ(Status(), tkstat::kStatusFailure);  // gone while it restarts
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "");
+  now_ += 1;
+  EXPECT_EQ(Status(), 0x10001);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+}
+
+TEST_F(EmulatorTest, ImageWithoutAVersionLeavesTheFirmware) {
+  Scenario s;
+  s.restartMs = 0;
+  Start(s);
+  const std::string image = "not an S-record image";
+  tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                       static_cast<std::int32_t>(image.size()));
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.20\r");
+}
+
+TEST_F(EmulatorTest, ScriptedFaults) {
+  Scenario s;
+  s.statusSequence = {"1200\r", "FU4\r"};
+  s.failExchange = 3;
+  s.systemErrorPolls = 2;
+  s.restartMs = 0;
+  s.checksumOverride = "0BAD";
+  Start(s);
+  EXPECT_EQ(Status(), 0x10010);
+  EXPECT_EQ(Status(), tkstat::kStatusFailure);
+  EXPECT_EQ(Status(), tkstat::kStatusFailure);  // call 3 fails
+  EXPECT_EQ(Status(), 0x10001);
+  EXPECT_EQ(Text(Cmd::kColorChecksum), "0BAD\r");
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                       static_cast<std::int32_t>(image.size()));
+  EXPECT_EQ(Status(), 0x80001);  // system error after the flash
+  EXPECT_EQ(Status(), 0x80001);
+  EXPECT_EQ(Status(), 0x10001);
+
+  Scenario gone;
+  gone.failFrom = 2;
+  Start(gone);
+  EXPECT_EQ(Status(), 0x10001);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Status(), tkstat::kStatusFailure);
+  const auto& log = printer_->Transcript();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].result, 1);
+  EXPECT_EQ(log[0].reply, "000000020\r");
+  EXPECT_EQ(log[3].result, 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The generated sample files make the printer report the new version and
+// the checksums the tool expects.
+TEST_F(EmulatorTest, SampleFilesGiveTheExpectedVersionAndChecksums) {
+  Scenario s;
+  s.restartMs = 0;
+  s.rewriteDelayMs = 0;
+  Start(s);
+  const std::string dir = SAMPLES_DIR;
+  const std::string image = ReadFile(dir + "/HR70_0130.S");
+  ASSERT_GT(image.size(), 1'000'000u);
+  ASSERT_LT(image.size(), 3'000'000u);
+  EXPECT_EQ(ImageVersion(image), "HR70  1.30");
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  EXPECT_EQ(Status(), 0x100001);
+  EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                                 static_cast<std::int32_t>(image.size())),
+            1);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+
+  struct Table {
+    const char* file;
+    const char* checksum;
+  };
+  for (const Table& table : {Table{"HR70_300_0130.MTD", "FC36"}, Table{"HR70_600_0130.MTD", "8D66"}}) {
+    const std::string data = ReadFile(dir + "/" + table.file);
+    ASSERT_GT(data.size(), 10'000u);
+    ASSERT_LT(data.size(), 60'000u);
+    ASSERT_EQ(data.size() % 4, 0u);
+    WriteTable(table.file, data);
+    EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole), table.file);
+    EXPECT_EQ(Text(Cmd::kColorChecksum), std::string(table.checksum) + "\r");
+  }
+}
+
+TEST(ImageVersion, NeedsAWellFormedHeaderRecord) {
+  EXPECT_EQ(ImageVersion(SRecord('0', 0, 2, "HR70  1.30")), "HR70  1.30");
+  EXPECT_EQ(ImageVersion(SRecord('0', 0, 2, std::string("V1\0pad", 6))), "V1");
+  std::string bad = SRecord('0', 0, 2, "HR70  1.30");
+  bad[bad.size() - 3] ^= 1;  // checksum off by one bit
+  EXPECT_EQ(ImageVersion(bad), std::nullopt);
+  EXPECT_EQ(ImageVersion("S0"), std::nullopt);
+  EXPECT_EQ(ImageVersion("S00"), std::nullopt);
+  EXPECT_EQ(ImageVersion(""), std::nullopt);
+}
+
+TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("# a comment\n"
+                            "firmware_version = HR70  1.10\r\n"
+                            "status = 1200\n"
+                            "status_sequence = 0,FU1,3000\n"
+                            "fail_from = 7\n"
+                            "restart_ms = 250\n",
+                            &s, &error))
+      << error;
+  EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.10");
+  EXPECT_EQ(s.initial.idleStatus, 1200);
+  EXPECT_EQ(s.statusSequence, (std::vector<std::string>{"0\r", "FU1\r", "3000\r"}));
+  EXPECT_EQ(s.failFrom, 7);
+  EXPECT_EQ(s.restartMs, 250u);
+  EXPECT_FALSE(ParseScenario("firmware = x\n", &s, &error));
+  EXPECT_NE(error.find("firmware"), std::string::npos);
+  EXPECT_FALSE(ParseScenario("no equals sign\n", &s, &error));
+}
+
+TEST_F(EmulatorTest, KeepsItsStateInAFileAcrossRuns) {
+  const std::string path = ::testing::TempDir() + "/emulator_state.txt";
+  std::remove(path.c_str());
+  Scenario s;
+  s.stateFile = path;
+  s.restartMs = 0;
+  Start(s);
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                       static_cast<std::int32_t>(image.size()));
+  WriteTable("HR70_300_0130.MTD", std::string("\0\x01\xFFz", 4));
+  tkstat::SetValue(t_, port_, Cmd::kCounterPSet, 9, 0);
+
+  Start(s);  // a second run of the tool, a new printer object
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+  EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole), "HR70_300_0130.MTD");
+  EXPECT_EQ(Text(Cmd::kColorChecksum), TableChecksum(std::string("\0\x01\xFFz", 4)) + "\r");
+  EXPECT_EQ(tkstat::NumberQuery(t_, port_, Cmd::kCounterP), 9);
+}
+
+TEST(Transcript, OneEscapedLinePerCall) {
+  TranscriptEntry e{1500, u"USB001", 0x22003C, "\x1bPSTATUS", 1, "000000020\r"};
+  EXPECT_EQ(TranscriptLine(e), "1500\tUSB001\t0x22003C\t1\t8\t\\x1BPSTATUS\t000000020\\x0D\n");
+  e.sent = std::string(100, 'S');
+  EXPECT_EQ(TranscriptLine(e),
+            "1500\tUSB001\t0x22003C\t1\t100\t" + std::string(64, 'S') + "...\t000000020\\x0D\n");
+}
+
+}  // namespace
+}  // namespace sim
