@@ -13,23 +13,17 @@
 
 #include "sim/emulated_printer.h"
 #include "sim/scenario_file.h"
+#include "tkmon.h"
 
-#if defined(_WIN32)
-#define EMU_EXPORT extern "C" __declspec(dllexport)
-#define EMU_STDCALL __stdcall
-using EmuChar = wchar_t;
-#else
-#define EMU_EXPORT extern "C" __attribute__((visibility("default")))
-#define EMU_STDCALL
-using EmuChar = char16_t;
-#endif
+#define EMU_EXPORT extern "C" TKMON_EXPORT
 
 namespace {
 
 std::uint64_t NowMs() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
 struct Emulator {
@@ -70,10 +64,10 @@ Emulator& Instance() {
 
 }  // namespace
 
-EMU_EXPORT std::int32_t EMU_STDCALL MonitorIoControl(const EmuChar* port, std::uint32_t code,
-                                                     const void* in, std::uint32_t inLength,
-                                                     void* out, std::uint32_t outCapacity,
-                                                     std::uint32_t* outCount) {
+EMU_EXPORT std::int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, std::uint32_t code,
+                                                    const void* in, std::uint32_t inLength,
+                                                    void* out, std::uint32_t outCapacity,
+                                                    std::uint32_t* outCount) {
   try {
     auto& printer = Instance().printer;
     if (!printer) return 0;

@@ -4,22 +4,12 @@
 
 #include <cstdint>
 
+#include "tkmon.h"
 #include "transport/monitor.h"
-
-#if defined(_WIN32)
-#define TK_STDCALL __stdcall
-using TkMonitorChar = wchar_t;
-#else
-#define TK_STDCALL
-using TkMonitorChar = char16_t;
-#endif
 
 namespace tkstat {
 
-using MonitorIoControlFn = std::int32_t(TK_STDCALL*)(const TkMonitorChar* port, std::uint32_t code,
-                                                     const void* in, std::uint32_t inLength,
-                                                     void* out, std::uint32_t outCapacity,
-                                                     std::uint32_t* outCount);
+using ::MonitorIoControlFn;
 
 inline constexpr const char* kMonitorEntryName = "MonitorIoControl";
 
@@ -29,8 +19,8 @@ class EntryMonitor final : public Monitor {
   std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
                          std::uint32_t inLength, void* out, std::uint32_t outCapacity,
                          std::uint32_t* outCount) override {
-    static_assert(sizeof(TkMonitorChar) == sizeof(char16_t));
-    return fn_(reinterpret_cast<const TkMonitorChar*>(port), code, in, inLength, out, outCapacity,
+    static_assert(sizeof(TkMonChar) == sizeof(char16_t));
+    return fn_(reinterpret_cast<const TkMonChar*>(port), code, in, inLength, out, outCapacity,
                outCount);
   }
 

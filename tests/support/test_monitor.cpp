@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#define TM_EXPORT extern "C" __declspec(dllexport)
-#define TM_STDCALL __stdcall
-using TmChar = wchar_t;
-#else
-#define TM_EXPORT extern "C" __attribute__((visibility("default")))
-#define TM_STDCALL
-using TmChar = char16_t;
-#endif
+#include "tkmon.h"
+
+#define TM_EXPORT extern "C" TKMON_EXPORT
 
 namespace {
 
@@ -44,7 +38,7 @@ std::deque<Reply>& Replies() {
 }  // namespace
 
 #if !defined(TEST_MONITOR_NO_ENTRY)
-TM_EXPORT std::int32_t TM_STDCALL MonitorIoControl(const TmChar* port, std::uint32_t code,
+TM_EXPORT std::int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, std::uint32_t code,
                                                    const void* in, std::uint32_t inLength,
                                                    void* out, std::uint32_t outCapacity,
                                                    std::uint32_t* outCount) {

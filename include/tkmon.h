@@ -1,0 +1,33 @@
+/* The printer language monitor's entry, as TkStat calls it: a monitor
+ * module (TKMON.DLL on Windows, libtkmon.so natively) exports
+ * MonitorIoControl with this shape. */
+#ifndef TKMON_H
+#define TKMON_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#define TKMON_CALL __stdcall
+#define TKMON_EXPORT __declspec(dllexport)
+typedef wchar_t TkMonChar; /* UTF-16 */
+#else
+#define TKMON_CALL
+#define TKMON_EXPORT __attribute__((visibility("default")))
+#ifdef __cplusplus
+typedef char16_t TkMonChar;
+#else
+#include <uchar.h>
+typedef char16_t TkMonChar;
+#endif
+#endif
+
+#define TKMON_IOCTL_SEND 0x220038      /* send only */
+#define TKMON_IOCTL_SEND_READ 0x22003C /* send, then read the reply back */
+
+/* Returns non-zero when the exchange succeeded. For a read, up to
+ * outCapacity reply bytes go to out and their number to *outCount. */
+typedef int32_t(TKMON_CALL* MonitorIoControlFn)(const TkMonChar* port, uint32_t code,
+                                                const void* in, uint32_t inLength, void* out,
+                                                uint32_t outCapacity, uint32_t* outCount);
+
+#endif /* TKMON_H */
