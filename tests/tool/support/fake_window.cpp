@@ -1,0 +1,160 @@
+#include "fake_window.h"
+
+#include <gtest/gtest.h>
+
+#include "state/text.h"
+
+namespace updtool::testing {
+
+FakeWindow::FakeWindow() {
+  for (const ElementDesign& d : Form1Design()) {
+    elements_.push_back({Text(d.content), d.foreColor, d.bold, true, d.enabled});
+  }
+}
+
+void FakeWindow::AtRefresh(std::function<bool(const FakeWindow&)> when,
+                           std::optional<Element> button) {
+  triggers_.push_back({std::move(when), button});
+}
+
+void FakeWindow::Record(const std::string& line) {
+  // Nothing may touch the window once the program has ended.
+  if (ended) ADD_FAILURE() << "window used after the program ended: " << line;
+  log.push_back(line);
+}
+
+void FakeWindow::SetCaption(Element e, const Text& text) {
+  Record("caption " + std::string(Name(e)) + " " + Narrow(text));
+  elements_[Index(e)].caption = text;
+}
+
+Text FakeWindow::Caption(Element e) {
+  return elements_[Index(e)].caption;
+}
+
+void FakeWindow::SetForeColor(Element e, Color color) {
+  Record("color " + std::string(Name(e)) + " " + std::to_string(color));
+  elements_[Index(e)].color = color;
+}
+
+void FakeWindow::SetBold(Element e, bool bold) {
+  Record(std::string(bold ? "bold " : "plain ") + std::string(Name(e)));
+  elements_[Index(e)].bold = bold;
+}
+
+void FakeWindow::SetVisible(Element e, bool visible) {
+  Record(std::string(visible ? "show " : "hide ") + std::string(Name(e)));
+  elements_[Index(e)].visible = visible;
+}
+
+void FakeWindow::SetEnabled(Element e, bool enabled) {
+  Record(std::string(enabled ? "enable " : "disable ") + std::string(Name(e)));
+  elements_[Index(e)].enabled = enabled;
+}
+
+void FakeWindow::SetProgress(std::int32_t value) {
+  Record("progress " + std::to_string(value));
+  EXPECT_GE(value, 0);
+  EXPECT_LE(value, 100);
+  progress = value;
+}
+
+MessageAnswer FakeWindow::MessageBox(const Text& text, MessageButtons buttons) {
+  Record("message " + Narrow(text));
+  messages.push_back(text);
+  if (answers_.empty()) {
+    if (buttons == MessageButtons::kAbortRetryIgnore) {
+      ADD_FAILURE() << "unscripted message box: " << Narrow(text);
+      return MessageAnswer::kAbort;
+    }
+    return MessageAnswer::kOk;
+  }
+  const MessageAnswer a = answers_.front();
+  answers_.pop_front();
+  return a;
+}
+
+void FakeWindow::Refresh() {
+  Record("refresh");
+  ++refreshes;
+  for (auto& t : triggers_) {
+    if (!t.when || !t.when(*this)) continue;
+    const auto button = t.button;
+    t.when = nullptr;  // delivered once
+    Deliver(button);
+    return;
+  }
+}
+
+void FakeWindow::Press(Element button) {
+  Deliver(button);
+}
+
+void FakeWindow::Deliver(std::optional<Element> button) {
+  if (events_ == nullptr) {
+    ADD_FAILURE() << "no handlers connected";
+    return;
+  }
+  if (!button) {
+    log.push_back("close command");
+    events_->CloseCommand();
+  } else if (elements_[Index(*button)].enabled) {
+    log.push_back("click " + std::string(Name(*button)));
+    events_->Click(*button);
+  } else {
+    log.push_back("click on disabled " + std::string(Name(*button)));
+  }
+}
+
+void FakeWindow::EndProgram() {
+  Record("end");
+  ended = true;
+}
+
+void FakeWindow::ShowPortSetting(PortSettingEvents& events) {
+  Record("dialog");
+  ++dialogShowings;
+  dialogOpen_ = true;
+  comboItems.clear();
+  comboIndex_ = -1;
+  events.Load();
+  if (choices_.empty()) {
+    ADD_FAILURE() << "unscripted selection dialog";
+    dialogOpen_ = false;
+    return;
+  }
+  const auto choice = choices_.front();
+  choices_.pop_front();
+  if (!choice) {
+    Record("dialog closed");
+    dialogOpen_ = false;
+    return;
+  }
+  comboIndex_ = *choice;
+  events.OkClick();
+  EXPECT_FALSE(dialogOpen_) << "OK did not unload the dialog";
+  dialogOpen_ = false;
+}
+
+void FakeWindow::AddComboItem(const Text& item) {
+  Record("combo add " + Narrow(item));
+  EXPECT_TRUE(dialogOpen_);
+  comboItems.push_back(item);
+}
+
+void FakeWindow::SetComboIndex(std::int32_t index) {
+  Record("combo select " + std::to_string(index));
+  EXPECT_TRUE(dialogOpen_);
+  comboIndex_ = index;
+}
+
+std::int32_t FakeWindow::ComboIndex() {
+  return comboIndex_;
+}
+
+void FakeWindow::UnloadPortSetting() {
+  Record("dialog unload");
+  dialogOpen_ = false;
+}
+
+}  // namespace updtool::testing

@@ -1,0 +1,73 @@
+// A whole tool without a window: Form1's logic over the fakes, with the
+// library seam of the caller's choosing.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "fake_spooler.h"
+#include "fake_tkstat.h"
+#include "fake_window.h"
+#include "native/direct_tkstat.h"
+#include "shell/form1.h"
+#include "sim/emulated_printer.h"
+#include "sim/srecord.h"
+#include "temp_files.h"
+#include "virtual_clock.h"
+
+namespace updtool::testing {
+
+struct ToolRig {
+  explicit ToolRig(TkStatApi& api, ToolConstants constants = {})
+      : ctx{window, spooler, clock, files, api, state, std::move(constants)}, form(ctx) {
+    window.Connect(&form);
+  }
+
+  FakeWindow window;
+  FakeSpooler spooler;
+  VirtualClock clock;
+  TempFiles files;
+  ToolState state;
+  ToolContext ctx;
+  Form1 form;
+};
+
+// The tool against the library core and an emulated printer whose time is
+// the tool's virtual clock.
+struct EmulatedTool {
+  explicit EmulatedTool(sim::Scenario scenario = {}, ToolConstants constants = {})
+      : printer(std::move(scenario), [this] { return rig.clock.now; }),
+        api(printer),
+        rig(api, std::move(constants)) {}
+
+  sim::EmulatedPrinter printer;
+  DirectTkStat api;
+  ToolRig rig;
+};
+
+// A firmware image whose header record carries `version`, padded with data
+// records to at least `size` bytes.
+inline std::string FirmwareImage(const std::string& version, std::size_t size = 0) {
+  std::string image = sim::SRecord('0', 0, 2, version);
+  for (std::uint32_t a = 0; image.size() < size; a += 16) {
+    image += sim::SRecord('3', 0x100000u + a, 4, std::string(16, static_cast<char>(a)));
+  }
+  return image;
+}
+
+// Colour data of `size` bytes whose table checksum reads `checksum` (four
+// hex digits): its last two bytes are chosen to make it so.
+inline std::string ColourData(std::size_t size, std::uint16_t checksum) {
+  std::string data;
+  for (std::size_t i = 0; data.size() + 2 < size; ++i) data += static_cast<char>(i * 7 + 3);
+  const std::uint16_t crc = sim::TableCrc(data);
+  for (int hi = 0; hi < 256; ++hi) {
+    for (int lo = 0; lo < 256; ++lo) {
+      const std::string tail{static_cast<char>(hi), static_cast<char>(lo)};
+      if (sim::TableCrc(tail, crc) == checksum) return data + tail;
+    }
+  }
+  return {};
+}
+
+}  // namespace updtool::testing

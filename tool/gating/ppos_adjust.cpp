@@ -1,0 +1,130 @@
+#include "gating/ppos_adjust.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "state/text.h"
+
+namespace updtool {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kShiftMm = 1.0;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+
+// The version prefixes the gate accepted before the update; a printer that
+// still reports one of them has not taken the new firmware.
+constexpr std::u16string_view kOldVersions[] = {u"HR30  1.01", u"HR30  1.00"};
+constexpr std::u16string_view kModelPrefix = u"HR30 ";
+constexpr std::u16string_view kReplyMark = u"PPA";
+
+// Halves to even, the platform's default rounding.
+double RoundToTenths(double x) {
+  return std::nearbyint(x * 10.0) / 10.0;
+}
+
+}  // namespace
+
+float ReadAdjustValue(const Text& text) {
+  const Text field = text.size() > 3 ? text.substr(3, 4) : Text();
+  double value = 0.0;
+  double sign = 1.0;
+  double scale = 0.0;  // > 0 once inside the fraction
+  bool started = false;
+  for (char16_t c : field) {
+    if (c == u' ' || c == u'\t') continue;
+    if (!started && (c == u'+' || c == u'-')) {
+      sign = c == u'-' ? -1.0 : 1.0;
+      started = true;
+    } else if (c >= u'0' && c <= u'9') {
+      started = true;
+      if (scale > 0.0) {
+        value += (c - u'0') * scale;
+        scale /= 10.0;
+      } else {
+        value = value * 10.0 + (c - u'0');
+      }
+    } else if (c == u'.' && scale == 0.0) {
+      started = true;
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  return static_cast<float>(sign * value);
+}
+
+std::int16_t Module2::BuildCmdHeader(const Text& group, const Text& name, std::int32_t length) {
+  CmdBuf[0] = 0x1B;
+  CmdBuf[1] = 'P';
+  const std::string fields = Narrow(Left(group + u"      ", 6) + Left(name + Text(16, u' '), 16));
+  std::memcpy(&CmdBuf[2], fields.data(), 22);
+  char digits[16];
+  if (length < 0) {
+    std::memset(&CmdBuf[24], ' ', 8);
+  } else {
+    std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(length));
+    std::memcpy(&CmdBuf[24], digits, 8);
+  }
+  return kFrameHeaderSize;
+}
+
+Text Module2::ReadPposAdjust() {
+  const std::int16_t size = BuildCmdHeader(u"MNT_RD", u"PRINT_POS_ADJUST", -1);
+  if (api_.RnGetCommandEX(state_.port, CmdBuf.data(), size, RcvBuf.data(), kRcvCapacity) < 0) {
+    return {};
+  }
+  const auto* end = std::find(RcvBuf.begin(), RcvBuf.end(), kCarriageReturn);
+  if (end == RcvBuf.end()) return {};
+  return Widen(std::string_view(reinterpret_cast<const char*>(RcvBuf.data()),
+                                static_cast<std::size_t>(end - RcvBuf.begin())));
+}
+
+Truth Module2::WritePposAdjust(std::int16_t value) {
+  const std::int16_t at = BuildCmdHeader(u"MNT_WT", u"PRINT_POS_ADJUST", 8);
+  char payload[16];
+  std::snprintf(payload, sizeof payload, "PPA%c%03d\r", value < 0 ? '-' : '+',
+                std::abs(static_cast<int>(value)));
+  // Only the first 8 bytes fit the frame.
+  std::memcpy(&CmdBuf[static_cast<std::size_t>(at)], payload, 8);
+  return api_.RnSetCommand(state_.port, CmdBuf.data(), at + 8) != 0 ? kTrue : kFalse;
+}
+
+Truth Module2::CarryOverPpos(Truth enable) {
+  if (enable == kFalse) return kFalse;
+
+  // The query's count is not needed: only the version's first characters
+  // are looked at, and a failed query leaves the area empty.
+  std::array<char, kTextBufferSize> area{};
+  api_.RnGetVersion(state_.port, area.data());
+  const Text version = TakeReply(area.data(), area.size(), static_cast<std::int32_t>(area.size()));
+  if (Left(version, 5) != kModelPrefix) return kFalse;
+  for (std::u16string_view old : kOldVersions) {
+    if (Left(version, 10) == old) return kFalse;
+  }
+
+  // A resolution of 0 or below gives no usable conversion: nothing is read.
+  const std::int32_t res = api_.RnGetResolutionV(state_.port);
+  if (res <= 0) return kFalse;
+
+  Text s = ReadPposAdjust();
+  if (Left(s, 3) != kReplyMark) return kFalse;
+  const float stored = ReadAdjustValue(s);
+
+  const double x = (static_cast<double>(stored) / res) * kMmPerInch;
+  const auto mm = static_cast<float>(RoundToTenths(x) - kShiftMm);
+  const double y = std::nearbyint((static_cast<double>(mm) / kMmPerInch) * res);
+  // Only values the four-character field carries are written.
+  if (y < -kAdjustLimit || y > kAdjustLimit) return kFalse;
+  const auto n = static_cast<std::int16_t>(y);
+
+  if (WritePposAdjust(n) == kFalse) return kFalse;
+  s = ReadPposAdjust();
+  if (Left(s, 3) != kReplyMark) return kFalse;
+  return ReadAdjustValue(s) == static_cast<float>(n) ? kTrue : kFalse;
+}
+
+}  // namespace updtool

@@ -1,0 +1,55 @@
+#include "gating/ppos_model.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "state/text.h"
+
+namespace updtool {
+namespace {
+
+// Serials that carry the refused prefix and are accepted all the same.
+constexpr std::array<std::u16string_view, 7> kAcceptedSerials{
+    u"HR3X75000001", u"HR3X75000002", u"HR3X75000003", u"HR3X75000004",
+    u"HR3X75000005", u"HR3X75000006", u"HR3X75000007"};
+constexpr std::u16string_view kRefusedSerialPrefix = u"HR3X";
+
+// Versions whose adjustment is carried over; their first 10 characters count.
+constexpr std::u16string_view kCarriedVersions[] = {u"HR30  1.01     ", u"HR30  1.00A    "};
+constexpr std::int64_t kVersionWidth = 10;
+constexpr std::u16string_view kOtherHr30 = u"HR30 ";
+constexpr std::u16string_view kCarriedPrefixes[] = {u"TK_PP", u"TK_CS"};
+
+constexpr std::int64_t Width(std::u16string_view literal) {
+  return static_cast<std::int64_t>(literal.size());
+}
+
+bool StartsAs(const Text& text, std::u16string_view literal) {
+  return Left(text, Width(literal)) == literal;
+}
+
+}  // namespace
+
+Truth CheckPposModel(TkStatApi& api, std::int32_t port, const Text& versionText) {
+  std::array<char, kTextBufferSize> area{};
+  const std::int32_t n = api.RnGetSerialNo(port, area.data());
+  // A failed or short serial does not refuse: the version decides alone.
+  if (n >= Width(kAcceptedSerials[0])) {
+    const Text serial = Widen(std::string_view(area.data(), kAcceptedSerials[0].size()));
+    const bool listed = std::find(kAcceptedSerials.begin(), kAcceptedSerials.end(), serial) !=
+                        kAcceptedSerials.end();
+    if (!listed && StartsAs(serial, kRefusedSerialPrefix)) return kFalse;
+  }
+
+  for (std::u16string_view carried : kCarriedVersions) {
+    if (Left(versionText, kVersionWidth) == carried.substr(0, kVersionWidth)) return kTrue;
+  }
+  if (StartsAs(versionText, kOtherHr30)) return kFalse;
+  for (std::u16string_view prefix : kCarriedPrefixes) {
+    if (StartsAs(versionText, prefix)) return kTrue;
+  }
+  return kFalse;
+}
+
+}  // namespace updtool

@@ -1,0 +1,95 @@
+// The elements of the main window Form1 and of the printer-selection dialog
+// frmPortSetting: a closed set addressed by name, with each element's kind,
+// design-time content and placement (twips) for the window layer to build.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "state/tool_state.h"
+
+namespace updtool {
+
+// Form1 and its elements; Form1 itself stands for the window's caption.
+enum class Element : std::uint8_t {
+  Form1,
+  Label1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  Label7,
+  Label8,
+  Label9,
+  Label10,
+  Label11,
+  Label12,
+  Label13,
+  Label14,
+  Label15,
+  Label16,
+  Label17,
+  Label18,
+  Text1,
+  Text5,
+  Picture1,
+  Picture2,
+  Picture3,
+  Picture4,
+  Picture5,
+  Picture6,
+  Picture7,
+  Picture8,
+  Picture9,
+  Picture10,
+  Picture11,
+  Picture12,
+  Picture13,
+  Picture14,
+  Picture15,
+  Picture16,
+  Command1,
+  Command2,
+  ProgressBar1,
+  kCount
+};
+
+// frmPortSetting and its elements.
+enum class DialogElement : std::uint8_t { frmPortSetting, Label1, Combo1, Command1, kCount };
+
+enum class ElementKind : std::uint8_t {
+  kWindow,
+  kLabel,
+  kTextBox,
+  kPicture,    // blank box of an indicator pair
+  kCheckMark,  // 13 x 13 blue check mark of an indicator pair
+  kButton,
+  kProgressBar,  // range 0 to 100
+  kComboList,    // drop-down list that takes only its own entries
+};
+
+struct ElementDesign {
+  std::string_view name;
+  ElementKind kind;
+  std::u16string_view content;  // caption or text at design time
+  std::int32_t left, top, width, height;
+  bool enabled = true;
+  bool bold = false;
+  Color foreColor = kBlack;
+};
+
+const ElementDesign& Design(Element e);
+const ElementDesign& Design(DialogElement e);
+std::string_view Name(Element e);
+std::string_view Name(DialogElement e);
+
+// Every element of the two windows, in enum order.
+std::span<const ElementDesign> Form1Design();
+std::span<const ElementDesign> PortSettingDesign();
+
+// Title the host shows on message boxes, which carry none of their own.
+inline constexpr char16_t kApplicationTitle[] = u"RO Vevovuv Iv Iver";
+
+}  // namespace updtool

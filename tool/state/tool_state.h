@@ -1,0 +1,65 @@
+// What every part of UpdTool shares for one run: the tool state, the build
+// constants, truth values, colours and the status codes the tool tests.
+// All texts of the tool are UTF-16 (std::u16string); the Windows layer
+// converts to and from wchar_t, and the tool converts to single-byte text at
+// each library call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace updtool {
+
+using Text = std::u16string;
+
+// 16-bit truth values: True has all bits set.
+using Truth = std::int16_t;
+inline constexpr Truth kTrue = -1;
+inline constexpr Truth kFalse = 0;
+
+// 24-bit colours, red in the low byte.
+using Color = std::uint32_t;
+inline constexpr Color kBlack = 0;
+inline constexpr Color kRed = 0x0000FF;
+inline constexpr Color kBlue = 0xFF0000;
+
+// Status codes the tool acts on.
+inline constexpr std::int32_t kStatusReady = 0x10001;
+inline constexpr std::int32_t kStatus1100 = 0x10008;
+inline constexpr std::int32_t kStatusMedia = 0x10010;  // the printer asks for media
+inline constexpr std::int32_t kStatus1000 = 0x20001;
+inline constexpr std::int32_t kStatusUpdateMode = 0x100001;
+
+// The printer can be worked with.
+constexpr bool IsAcceptedStatus(std::int32_t s) {
+  return s == kStatusReady || s == kStatus1100 || s == kStatus1000 || s == kStatusUpdateMode;
+}
+
+inline constexpr std::size_t kPrinterNameSlots = 11;
+
+struct ToolState {
+  std::array<Text, kPrinterNameSlots> PrinterName{};
+  std::int16_t PrinterCount = 0;
+  std::int16_t PrinterIndex = 0;
+  std::int32_t port = 0;  // handle from RnInitialize; 0 until a port is registered
+  Truth ppos_set = kFalse;
+};
+
+// Build constants. Tests build a tool for another target model by changing
+// a copy; the program uses the defaults.
+struct ToolConstants {
+  Text targetModel = u"HR70";
+  Text captionTail = u" Version Up Tool";
+  Text firmwareVersion = u"HR70  1.30";
+  Text firmwareFile = u"HR70_0130.S";
+  Text colorFile300 = u"HR70_300_0130.MTD";
+  Text colorFile600 = u"HR70_600_0130.MTD";
+  Text checksum300 = u"FC36";
+  Text checksum600 = u"8D66";
+};
+
+// The target model whose printers carry the print position over.
+inline constexpr char16_t kPposModel[] = u"HR30";
+
+}  // namespace updtool

@@ -1,0 +1,33 @@
+#include "transfer/data_file.h"
+
+namespace updtool {
+
+LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
+                        const std::function<void()>& afterOpen) {
+  LoadedFile loaded;
+  auto file = files.OpenForRead(files.ToolDirectory() + u"\\" + name);
+  if (file == nullptr) return loaded;
+  if (afterOpen) afterOpen();
+  const std::int64_t length = file->Length();
+  if (length <= 0) return loaded;
+  const std::int64_t filled = length + rule.padding(length);
+  if (filled > rule.maxFilled) {
+    loaded.outcome = LoadedFile::Outcome::kTooLarge;
+    return loaded;
+  }
+  loaded.data.assign(static_cast<std::size_t>(filled), 0);
+  if (!file->Read({loaded.data.data(), static_cast<std::size_t>(length)})) {
+    loaded.data.clear();
+    return loaded;
+  }
+  loaded.outcome = LoadedFile::Outcome::kLoaded;
+  return loaded;
+}
+
+void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome) {
+  const char16_t* reason =
+      outcome == LoadedFile::Outcome::kTooLarge ? u" File Too Large" : u" File Not Opend";
+  window.MessageBox(name + reason, MessageButtons::kOk);
+}
+
+}  // namespace updtool
