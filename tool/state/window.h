@@ -16,6 +16,12 @@
 #include "state/elements.h"
 #include "state/tool_state.h"
 
+// Where the Windows headers come first, their MessageBox macro would rename
+// Window::MessageBox in that file alone.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 namespace updtool {
 
 enum class MessageButtons : std::uint8_t { kOk, kAbortRetryIgnore };

@@ -1,0 +1,165 @@
+#include "platform/win32/services.h"
+
+#include <windows.h>
+#include <winspool.h>
+// Spooler::OpenPrinter, not the API macro.
+#undef OpenPrinter
+
+#include <vector>
+
+namespace updtool::win32 {
+namespace {
+
+const wchar_t* W(const Text& t) {
+  return reinterpret_cast<const wchar_t*>(t.c_str());
+}
+Text FromW(const wchar_t* s, std::size_t n) {
+  return Text(reinterpret_cast<const char16_t*>(s), n);
+}
+
+class Win32File final : public ReadableFile {
+ public:
+  explicit Win32File(HANDLE h) : h_(h) {}
+  ~Win32File() override { CloseHandle(h_); }
+  std::int64_t Length() override {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(h_, &size) ? size.QuadPart : 0;
+  }
+  bool Read(std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 20));
+      DWORD got = 0;
+      if (!ReadFile(h_, into.data() + done, want, &got, nullptr) || got == 0) break;
+      done += got;
+    }
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(done), into.end(), std::uint8_t{0});
+    return done == into.size();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+std::vector<Text> Win32Spooler::DeviceNames() {
+  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD needed = 0;
+  DWORD count = 0;
+  EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  std::vector<Text> names;
+  if (needed == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+    return names;
+  }
+  const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    const wchar_t* name = info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"";
+    names.push_back(FromW(name, wcslen(name)));
+  }
+  return names;
+}
+
+bool Win32Spooler::OpenPrinter(const std::string& name, PrinterHandle* handle) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr) || h == nullptr) return false;
+  *handle = reinterpret_cast<PrinterHandle>(h);
+  return true;
+}
+
+std::uint32_t Win32Spooler::Info5Size(PrinterHandle handle) {
+  DWORD needed = 0;
+  GetPrinterA(reinterpret_cast<HANDLE>(handle), 5, nullptr, 0, &needed);
+  return needed;
+}
+
+bool Win32Spooler::GetInfo5(PrinterHandle handle, std::uint32_t size, PrinterInfo5* info) {
+  if (size < sizeof(PRINTER_INFO_5A)) return false;
+  std::vector<BYTE> buffer(size);
+  DWORD needed = size;
+  if (!GetPrinterA(reinterpret_cast<HANDLE>(handle), 5, buffer.data(), size, &needed)) {
+    return false;
+  }
+  const auto* record = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data());
+  info->portName = record->pPortName != nullptr ? record->pPortName : "";
+  info->attributes = record->Attributes;
+  return true;
+}
+
+void Win32Spooler::ClosePrinter(PrinterHandle handle) {
+  ::ClosePrinter(reinterpret_cast<HANDLE>(handle));
+}
+
+std::string Win32Spooler::ToHostCodePage(std::u16string_view text) {
+  if (text.empty()) return {};
+  const auto* w = reinterpret_cast<const wchar_t*>(text.data());
+  const int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+  }
+  return out;
+}
+
+Text Win32Spooler::FromHostCodePage(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+  }
+  return FromW(out.c_str(), out.size());
+}
+
+void Win32Clock::Sleep(std::uint32_t ms) {
+  ::Sleep(ms);
+}
+
+std::wstring ExecutableDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return L".";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+Text Win32Files::ToolDirectory() {
+  const std::wstring dir = ExecutableDirectory();
+  return FromW(dir.c_str(), dir.size());
+}
+
+std::unique_ptr<ReadableFile> Win32Files::OpenForRead(const Text& path) {
+  HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32File>(h);
+}
+
+ModuleHandle Win32Loader::Load(const char* fileName) {
+  constexpr DWORD kSearchAppAndSystem = 0x00000200 | 0x00000800;  // application dir, system32
+  HMODULE module = LoadLibraryExA(fileName, nullptr, kSearchAppAndSystem);
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // Systems without the search flags: the executable's folder by full path.
+    std::wstring path = ExecutableDirectory() + L"\\";
+    for (const char* c = fileName; *c != '\0'; ++c) path += static_cast<wchar_t>(*c);
+    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  return module;
+}
+
+EntryAddress Win32Loader::Find(ModuleHandle module, const char* name) {
+  return reinterpret_cast<EntryAddress>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+}  // namespace updtool::win32

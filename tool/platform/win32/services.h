@@ -1,0 +1,46 @@
+// The Win32 implementations of the tool's services: spooler (winspool),
+// clock (Sleep), files (the executable's folder, raw reads) and the loader
+// that binds tkstat.dll.
+#pragma once
+
+#include "state/bound_tkstat.h"
+#include "state/clock.h"
+#include "state/files.h"
+#include "state/spooler.h"
+
+namespace updtool::win32 {
+
+class Win32Spooler final : public Spooler {
+ public:
+  std::vector<Text> DeviceNames() override;
+  bool OpenPrinter(const std::string& name, PrinterHandle* handle) override;
+  std::uint32_t Info5Size(PrinterHandle handle) override;
+  bool GetInfo5(PrinterHandle handle, std::uint32_t size, PrinterInfo5* info) override;
+  void ClosePrinter(PrinterHandle handle) override;
+  std::string ToHostCodePage(std::u16string_view text) override;
+  Text FromHostCodePage(std::string_view bytes) override;
+};
+
+class Win32Clock final : public Clock {
+ public:
+  void Sleep(std::uint32_t ms) override;
+};
+
+class Win32Files final : public Files {
+ public:
+  Text ToolDirectory() override;
+  std::unique_ptr<ReadableFile> OpenForRead(const Text& path) override;
+};
+
+// Loads libraries from the executable's folder or the system folders only,
+// never from the current folder or PATH.
+class Win32Loader final : public ModuleLoader {
+ public:
+  ModuleHandle Load(const char* fileName) override;
+  EntryAddress Find(ModuleHandle module, const char* name) override;
+};
+
+// The executable's folder, without a trailing separator.
+std::wstring ExecutableDirectory();
+
+}  // namespace updtool::win32
