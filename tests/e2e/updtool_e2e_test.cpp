@@ -1,0 +1,260 @@
+// UpdTool.exe run for real under wine, against the emulated HR70 behind
+// TKMON.DLL, with the printers entered into the spooler's registry, driven
+// from outside by window messages. Each test leaves screenshots and the
+// emulator's transcript in e2e-out\<test> beside this program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui_driver.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using E = Element;
+
+constexpr wchar_t kPrintersKey[] = L"System\\CurrentControlSet\\Control\\Print\\Printers";
+
+struct Printer {
+  std::wstring name;
+  std::wstring port;
+  DWORD attributes;
+};
+
+void SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+void SetDword(HKEY key, const wchar_t* name, DWORD value) {
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// Replaces the installed printers of this prefix by `printers`.
+void InstallPrinters(const std::vector<Printer>& printers) {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPrintersKey);
+  for (const Printer& p : printers) {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(kPrintersKey) + L"\\" + p.name;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    SetString(key, L"Name", p.name);
+    SetString(key, L"Port", p.port);
+    SetString(key, L"Printer Driver", L"Wine PostScript Driver");
+    SetString(key, L"Print Processor", L"wineprint");
+    SetString(key, L"Datatype", L"RAW");
+    for (const wchar_t* empty :
+         {L"Share Name", L"Location", L"Description", L"Parameters", L"Separator File"}) {
+      SetString(key, empty, L"");
+    }
+    SetDword(key, L"Attributes", p.attributes);
+    SetDword(key, L"Priority", 1);
+    SetDword(key, L"Default Priority", 1);
+    SetDword(key, L"Status", 0);
+    SetDword(key, L"StartTime", 0);
+    SetDword(key, L"UntilTime", 0);
+    RegCloseKey(key);
+  }
+}
+
+std::wstring ProgramDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+std::string ReadFile(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Narrow(const std::wstring& w) {
+  return std::string(w.begin(), w.end());
+}
+
+class UpdToolRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = ProgramDirectory();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    out_ = bin_ + L"\\e2e-out";
+    CreateDirectoryW(out_.c_str(), nullptr);
+    out_ += L"\\" + std::wstring(info->name(), info->name() + std::strlen(info->name()));
+    CreateDirectoryW(out_.c_str(), nullptr);
+    transcript_ = out_ + L"\\transcript.tsv";
+    DeleteFileW(transcript_.c_str());
+  }
+
+  // Starts the tool in `dir` (the build's folder by default) with the
+  // emulator's scenario lines, and finds its window unless it stops first.
+  void Launch(const std::string& scenario, const std::wstring& dir = L"") {
+    const std::wstring scenarioFile = out_ + L"\\scenario.txt";
+    std::ofstream(scenarioFile.c_str(), std::ios::binary)
+        << scenario << "transcript_file = " << Narrow(transcript_) << "\n";
+    const std::wstring toolDir = dir.empty() ? bin_ : dir;
+    ASSERT_TRUE(tool_.Start(toolDir + L"\\UpdTool.exe", scenarioFile, out_));
+  }
+  void FindWindow() { ASSERT_TRUE(window_.Find(tool_.Id(), 30s)) << "no main window"; }
+  bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return window_.Text(E::Text5) == text; }, limit);
+  }
+  void Shot(const wchar_t* name) { SaveScreenshot(out_ + L"\\" + name + L".bmp"); }
+  std::string Transcript() { return ReadFile(transcript_); }
+
+  std::wstring bin_;
+  std::wstring out_;
+  std::wstring transcript_;
+  ToolProcess tool_;
+  MainWindow window_;
+};
+
+const std::wstring kReady = L"** Firmware Update.**   Push START button.";
+const std::wstring kComplete = L"** Compleat **     Push END button.";
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+
+TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}, {L"Office Laser", L"LPT1:", 0}});
+  Launch("");
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s)) << Narrow(window_.Text(E::Text5));
+  Shot(L"1-ready");
+  EXPECT_EQ(window_.Text(E::Form1), L"HR70 Version Up Tool");
+  EXPECT_EQ(window_.Text(E::Label4), L"HR70  1.30");
+  EXPECT_EQ(window_.Text(E::Text1), L"HR70  1.20");
+  EXPECT_EQ(window_.Color(E::Text1), kRed);
+  EXPECT_EQ(window_.Text(E::Label5), L"HR70_300_0130.MTD");
+  EXPECT_EQ(window_.Text(E::Label18), L"8D66");
+  EXPECT_FALSE(window_.Enabled(E::Label6));
+  EXPECT_TRUE(window_.Enabled(E::Command1));
+  EXPECT_FALSE(window_.Enabled(E::Command2));
+
+  // A second start says so and leaves.
+  ToolProcess second;
+  ASSERT_TRUE(second.Start(bin_ + L"\\UpdTool.exe", L"", out_));
+  MessageBoxView busy;
+  ASSERT_TRUE(FindMessageBox(second.Id(), 20s, &busy));
+  EXPECT_NE(busy.text.find(L"already running"), std::wstring::npos);
+  PressMessageBoxButton(busy, IDOK);
+  EXPECT_EQ(second.WaitExit(20s), 1);
+
+  window_.Click(E::Command1);
+  ASSERT_TRUE(WaitFor([&] { return window_.Progress() >= 40; }, 30s));
+  Shot(L"2-flash-write");
+  EXPECT_TRUE(window_.Done(E::Picture9, E::Picture10));
+  EXPECT_FALSE(window_.Enabled(E::Command2));
+  ASSERT_TRUE(WaitMessage(kComplete, 90s)) << Narrow(window_.Text(E::Text5));
+  Shot(L"3-complete");
+
+  EXPECT_EQ(window_.Text(E::Text1), L"HR70  1.30");
+  EXPECT_EQ(window_.Color(E::Text1), kBlue);
+  EXPECT_EQ(window_.Progress(), 100);
+  const std::pair<E, E> pairs[] = {{E::Picture1, E::Picture2},   {E::Picture3, E::Picture4},
+                                   {E::Picture16, E::Picture15}, {E::Picture5, E::Picture6},
+                                   {E::Picture7, E::Picture8},   {E::Picture9, E::Picture10},
+                                   {E::Picture11, E::Picture12}, {E::Picture13, E::Picture14}};
+  for (const auto& [blank, mark] : pairs) {
+    EXPECT_TRUE(window_.Done(blank, mark)) << static_cast<int>(mark);
+  }
+  EXPECT_EQ(window_.Text(E::Label6), L"FC36");
+  EXPECT_EQ(window_.Color(E::Label6), kBlue);
+  EXPECT_EQ(window_.Text(E::Label18), L"8D66");
+  EXPECT_EQ(window_.Color(E::Label18), kBlue);
+  EXPECT_FALSE(window_.Bold(E::Label16));
+  EXPECT_FALSE(window_.Enabled(E::Command1));
+  EXPECT_TRUE(window_.Enabled(E::Command2));
+
+  // The image went out whole, filled as the tool fills it.
+  const std::string image = ReadFile(bin_ + L"\\HR70_0130.S");
+  const std::size_t sent = image.size() + image.size() % 32;
+  EXPECT_NE(Transcript().find("\t0x220038\t1\t" + std::to_string(sent) + "\tS00D"),
+            std::string::npos);
+
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+TEST_F(UpdToolRun, AlreadyUpToDate) {
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  Launch("firmware_version = HR70  1.30\n");
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(L"** Firmware is already written.**     Please END.", 30s));
+  Shot(L"up-to-date");
+  EXPECT_TRUE(window_.Done(E::Picture1, E::Picture2));
+  EXPECT_FALSE(window_.Enabled(E::Command1));
+  EXPECT_TRUE(window_.Enabled(E::Command2));
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+TEST_F(UpdToolRun, NoUsablePrinterAbort) {
+  InstallPrinters({{L"Office Laser", L"LPT1:", 0}, {L"HR70 Offline", L"USB001", 0xC00}});
+  Launch("");
+  MessageBoxView box;
+  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+  Shot(L"no-printer");
+  EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
+  EXPECT_EQ(box.text, L"A usable printer is not connected or the power is not on.");
+  PressMessageBoxButton(box, IDABORT);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+  EXPECT_EQ(Transcript(), "");  // the printer was never asked anything
+}
+
+TEST_F(UpdToolRun, TwoPrintersAreChosenInTheDialog) {
+  InstallPrinters({{L"HR70 Left", L"USB001", 0x800}, {L"HR70 Right", L"USB002", 0x800}});
+  Launch("");
+  SelectionDialog dialog;
+  ASSERT_TRUE(FindSelectionDialog(tool_.Id(), 30s, &dialog));
+  Shot(L"dialog");
+  EXPECT_EQ(dialog.title, L"Printer setting");
+  EXPECT_EQ(dialog.entries, (std::vector<std::wstring>{L"HR70 Left", L"HR70 Right"}));
+  EXPECT_EQ(dialog.selected, 0);
+  ChooseAndConfirm(dialog, 1);
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s));
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("\tUSB002\t"), std::string::npos);
+  EXPECT_EQ(transcript.find("\tUSB001\t"), std::string::npos);
+  window_.Close();  // END is disabled in the ready state; the close command ends it
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+TEST_F(UpdToolRun, MissingFirmwareFile) {
+  // The tool in a folder of its own without the firmware image.
+  const std::wstring dir = out_ + L"\\tool";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  for (const wchar_t* f :
+       {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL", L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"}) {
+    ASSERT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE));
+  }
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  Launch("", dir);
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s));
+  window_.Click(E::Command1);
+  MessageBoxView box;
+  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+  Shot(L"missing-file");
+  EXPECT_EQ(box.text, L"HR70_0130.S File Not Opend");
+  PressMessageBoxButton(box, IDOK);
+  ASSERT_TRUE(WaitMessage(kComplete, 60s));
+  EXPECT_TRUE(window_.Bold(E::Label12));
+  EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
+  EXPECT_TRUE(window_.Done(E::Picture3, E::Picture4));
+  EXPECT_TRUE(window_.Done(E::Picture16, E::Picture15));
+  EXPECT_EQ(window_.Progress(), 100);
+  EXPECT_EQ(Transcript().find("FLASH"), std::string::npos);  // no firmware frame went out
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+}  // namespace
+}  // namespace e2e
