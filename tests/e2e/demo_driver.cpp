@@ -25,7 +25,10 @@ int wmain() {
     std::printf("UpdTool.exe did not open its window\n");
     return 1;
   }
+  // Start-up has ended when one of the two buttons is left enabled.
   e2e::WaitFor([&] { return !window.Text(Element::Text5).empty(); }, 30s);
+  e2e::WaitFor(
+      [&] { return window.Enabled(Element::Command1) != window.Enabled(Element::Command2); }, 30s);
   std::wstring message = window.Text(Element::Text5);
   std::wprintf(L"UpdTool: %ls\n", message.c_str());
   e2e::SaveScreenshot(shots + L"\\1-start.bmp");

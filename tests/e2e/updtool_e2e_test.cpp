@@ -256,5 +256,32 @@ TEST_F(UpdToolRun, MissingFirmwareFile) {
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
 
+// A tkstat.dll in the current folder, not the tool's, is never loaded: the
+// tool says it cannot find its library and ends. (The monitor sits beside
+// the tool, so a planted library that did load would work.)
+TEST_F(UpdToolRun, LibraryPlantedInTheCurrentFolderIsNotLoaded) {
+  const std::wstring dir = out_ + L"\\tool";
+  const std::wstring planted = out_ + L"\\planted";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateDirectoryW(planted.c_str(), nullptr);
+  ASSERT_TRUE(
+      CopyFileW((bin_ + L"\\UpdTool.exe").c_str(), (dir + L"\\UpdTool.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((bin_ + L"\\TKMON.DLL").c_str(), (dir + L"\\TKMON.DLL").c_str(), FALSE));
+  for (const wchar_t* f : {L"TkStat.dll", L"TKMON.DLL"}) {
+    ASSERT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (planted + L"\\" + f).c_str(), FALSE));
+  }
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  const std::wstring scenarioFile = out_ + L"\\scenario.txt";
+  std::ofstream(scenarioFile.c_str()) << "transcript_file = " << Narrow(transcript_) << "\n";
+  ASSERT_TRUE(tool_.Start(dir + L"\\UpdTool.exe", scenarioFile, planted));
+  MessageBoxView box;
+  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+  Shot(L"no-library");
+  EXPECT_EQ(box.text, L"Cannot load the library tkstat.dll");
+  PressMessageBoxButton(box, IDOK);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+  EXPECT_EQ(Transcript(), "");
+}
+
 }  // namespace
 }  // namespace e2e
