@@ -1,0 +1,123 @@
+// The whole update with the printer failing: once for every exchange k of a
+// healthy run with exchange k failing alone, and once with every exchange
+// failing from k on (the printer vanishes). No run may hang past the tool's
+// bounds, leave END unusable, or show success the printer did not confirm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "sim/emulated_printer.h"
+#include "tool_rig.h"
+
+namespace updtool {
+namespace {
+
+using testing::EmulatedTool;
+using testing::FakeWindow;
+using E = Element;
+
+// Longer than any run can take with the tool's bounds: the update-mode
+// limit, the fixed waits, and the restart limit after which END is pressed.
+constexpr std::uint64_t kRunBoundMs = 60'000 + 1'000 + 13'000 + 10 * 60'000 + 5'000 + 60'000;
+
+void Install(EmulatedTool& t) {
+  t.rig.spooler.printers = {testing::Usable("HR70", "USB001")};
+  t.rig.files.Write("HR70_0130.S", testing::FirmwareImage("HR70  1.30", 3000));
+  t.rig.files.Write("HR70_300_0130.MTD", testing::ColourData(400, 0xFC36));
+  t.rig.files.Write("HR70_600_0130.MTD", testing::ColourData(600, 0x8D66));
+}
+
+struct Outcome {
+  std::size_t exchanges = 0;
+  bool ended = false;
+  std::uint64_t timeMs = 0;
+};
+
+// Start-up, START when offered, and END whenever the tool offers it while
+// the printer keeps it from finishing (as a technician would after the
+// restart limit). Message boxes are answered OK/Abort by default.
+Outcome RunUpdate(EmulatedTool& t) {
+  Install(t);
+  FakeWindow& w = t.rig.window;
+  w.AtRefresh(
+      [](const FakeWindow& fw) {
+        return fw[E::Command2].enabled &&
+               fw[E::Text5].caption.find(u"did not restart") != Text::npos;
+      },
+      E::Command2);
+  t.rig.form.Load();
+  if (!t.rig.form.Ended() && w[E::Command1].enabled) w.Press(E::Command1);
+  return {t.printer.Transcript().size(), t.rig.form.Ended(), t.rig.clock.now};
+}
+
+// The replies the printer actually gave, by the request they answered.
+bool Answered(const sim::EmulatedPrinter& p, const std::string& request, const std::string& reply) {
+  const auto& log = p.Transcript();
+  return std::any_of(log.begin(), log.end(), [&](const sim::TranscriptEntry& e) {
+    return e.result != 0 && e.sent.find(request) != std::string::npos &&
+           e.reply.find(reply) != std::string::npos;
+  });
+}
+
+// What the window claims against what the printer confirmed; the claims
+// that do not hold, empty when the run is sound. (The step marks of the
+// firmware write are not claims of the printer: a write whose header piece
+// failed returns -1, which the tool takes as sent, and the red version then
+// tells the truth.)
+std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
+  const FakeWindow& w = t.rig.window;
+  const sim::PrinterState& s = t.printer.State();
+  std::string wrong;
+  const auto require = [&](bool ok, const char* what) {
+    if (!ok) wrong += std::string(what) + "; ";
+  };
+  require(o.timeMs <= kRunBoundMs, "ran past the tool's bounds");
+  // Either END is there to press, or it was pressed (only an enabled END
+  // reaches the logic), or start-up ended the program itself.
+  require(w[E::Command2].enabled || o.ended, "END unusable at the end");
+  if (w[E::Picture2].visible || w[E::Text1].color == kBlue) {
+    require(Answered(t.printer, "FVER", "HR70  1.30") && s.firmwareVersion == "HR70  1.30",
+            "version shown as confirmed");
+  }
+  if (w[E::Picture4].visible || w[E::Label6].color == kBlue) {
+    require(Answered(t.printer, "CTRLD_CHKSUM", "FC36"), "first table shown as confirmed");
+  }
+  if (w[E::Picture15].visible || w[E::Label18].color == kBlue) {
+    require(Answered(t.printer, "CTRLD_CHKSUM", "8D66"), "second table shown as confirmed");
+  }
+  if (w[E::Picture8].visible) {
+    require(Answered(t.printer, "STATUS", "FU1"), "rewrite mode shown as entered");
+  }
+  return wrong;
+}
+
+TEST(FaultMatrix, EveryExchangeFailingAloneOrFromThereOn) {
+  EmulatedTool healthy;
+  const Outcome good = RunUpdate(healthy);
+  ASSERT_EQ(healthy.rig.window[E::Text5].caption, u"** Compleat **     Push END button.");
+  ASSERT_TRUE(healthy.rig.window[E::Picture2].visible);
+  ASSERT_EQ(CheckTruth(healthy, good), "");
+  ASSERT_GT(good.exchanges, 20u);
+
+  int runs = 0;
+  int passed = 0;
+  for (std::size_t k = 1; k <= good.exchanges; ++k) {
+    for (const bool vanish : {false, true}) {
+      sim::Scenario scenario;
+      (vanish ? scenario.failFrom : scenario.failExchange) = static_cast<std::int64_t>(k);
+      EmulatedTool t(scenario);
+      const std::string wrong = CheckTruth(t, RunUpdate(t));
+      EXPECT_EQ(wrong, "") << (vanish ? "failing from exchange " : "failing exchange ") << k;
+      ++runs;
+      if (wrong.empty()) ++passed;
+    }
+  }
+  std::printf("fault matrix: %d of %d runs passed (%zu exchanges in a healthy run)\n", passed, runs,
+              good.exchanges);
+  EXPECT_EQ(passed, runs);
+}
+
+}  // namespace
+}  // namespace updtool
