@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang clang-format
+  clang clang-format libclang-rt-14-dev valgrind
   mingw-w64 g++-mingw-w64-i686-posix
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth imagemagick
 )
 

@@ -10,6 +10,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+# The native tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
 source scripts/wine-env.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

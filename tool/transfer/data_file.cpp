@@ -10,6 +10,11 @@ LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
   if (afterOpen) afterOpen();
   const std::int64_t length = file->Length();
   if (length <= 0) return loaded;
+  // Judged before the fill is added, so that no length can overflow it.
+  if (length > rule.maxFilled) {
+    loaded.outcome = LoadedFile::Outcome::kTooLarge;
+    return loaded;
+  }
   const std::int64_t filled = length + rule.padding(length);
   if (filled > rule.maxFilled) {
     loaded.outcome = LoadedFile::Outcome::kTooLarge;

@@ -49,18 +49,18 @@ class TempFiles final : public Files {
 
  private:
   struct File final : ReadableFile {
-    explicit File(const std::string& path) : in(path, std::ios::binary) {}
+    explicit File(const std::string& p) : path(p), in(p, std::ios::binary) {}
+    // As the file system reports it; -1 for what has no length (a folder).
     std::int64_t Length() override {
-      const auto here = in.tellg();
-      in.seekg(0, std::ios::end);
-      const auto length = static_cast<std::int64_t>(in.tellg());
-      in.seekg(here);
-      return length;
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path, ec);
+      return ec ? -1 : static_cast<std::int64_t>(size);
     }
     bool Read(std::span<std::uint8_t> into) override {
       in.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
       return static_cast<std::size_t>(in.gcount()) == into.size();
     }
+    std::string path;
     std::ifstream in;
   };
 

@@ -1,0 +1,162 @@
+// Data files the tool must refuse, run through the whole update against the
+// emulated printer: the message names the file, and nothing of that file
+// reaches the printer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "state/text.h"
+#include "tool_rig.h"
+#include "transfer/data_file.h"
+
+namespace updtool {
+namespace {
+
+using testing::EmulatedTool;
+using E = Element;
+
+enum class Kind { kMissing, kEmpty, kUnreadable, kSized };
+
+struct Case {
+  const char* file;
+  Kind kind;
+  std::size_t size;     // for kSized
+  const char* message;  // nullptr: accepted
+  std::size_t sent;     // for an accepted file: the length that goes out
+};
+
+// The frames of a data write for `name` ("FLASH_PROGRAM", "CTRLD_UPDATE_MT"),
+// with their payload lengths, in the printer's frame log.
+std::vector<std::size_t> Written(const EmulatedTool& t, const std::string& name) {
+  std::vector<std::size_t> lengths;
+  for (const std::string& f : t.printer.FrameLog()) {
+    if (f.find("/" + name + " ") != std::string::npos) {
+      lengths.push_back(std::stoul(f.substr(f.rfind(' ') + 1)));
+    }
+  }
+  return lengths;
+}
+
+TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
+  const Case cases[] = {
+      {"HR70_0130.S", Kind::kMissing, 0, "HR70_0130.S File Not Opend", 0},
+      {"HR70_0130.S", Kind::kEmpty, 0, "HR70_0130.S File Not Opend", 0},
+      {"HR70_0130.S", Kind::kUnreadable, 0, "HR70_0130.S File Not Opend", 0},
+      {"HR70_0130.S", Kind::kSized, 5'000'000, nullptr, 5'000'000},  // the limit after the fill
+      {"HR70_0130.S", Kind::kSized, 5'000'001, "HR70_0130.S File Too Large", 0},  // 5,000,002
+      {"HR70_300_0130.MTD", Kind::kMissing, 0, "HR70_300_0130.MTD File Not Opend", 0},
+      {"HR70_300_0130.MTD", Kind::kEmpty, 0, "HR70_300_0130.MTD File Not Opend", 0},
+      {"HR70_300_0130.MTD", Kind::kUnreadable, 0, "HR70_300_0130.MTD File Not Opend", 0},
+      {"HR70_300_0130.MTD", Kind::kSized, 59'999, nullptr, 60'000},
+      {"HR70_300_0130.MTD", Kind::kSized, 60'001, "HR70_300_0130.MTD File Too Large", 0},
+      {"HR70_600_0130.MTD", Kind::kSized, 60'000, nullptr, 60'000},
+      {"HR70_600_0130.MTD", Kind::kSized, 60'001, "HR70_600_0130.MTD File Too Large", 0},
+      {"HR70_600_0130.MTD", Kind::kUnreadable, 0, "HR70_600_0130.MTD File Not Opend", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.kind)) + " " +
+                 std::to_string(c.size));
+    sim::Scenario scenario;
+    EmulatedTool t(scenario);
+    t.rig.spooler.printers = {testing::Usable("HR70", "USB001")};
+    t.rig.files.Write("HR70_0130.S", testing::FirmwareImage("HR70  1.30", 2000));
+    t.rig.files.Write("HR70_300_0130.MTD", testing::ColourData(400, 0xFC36));
+    t.rig.files.Write("HR70_600_0130.MTD", testing::ColourData(600, 0x8D66));
+    const std::filesystem::path path =
+        std::filesystem::path(Narrow(t.rig.files.ToolDirectory())) / c.file;
+    std::filesystem::remove(path);
+    switch (c.kind) {
+      case Kind::kMissing:
+        break;
+      case Kind::kEmpty:
+        t.rig.files.Write(c.file, "");
+        break;
+      case Kind::kUnreadable:
+        std::filesystem::create_directory(path);  // opens, but no byte can be read
+        break;
+      case Kind::kSized: {
+        std::string bytes = std::string(c.file).ends_with(".S")
+                                ? testing::FirmwareImage("HR70  1.30", c.size)
+                                : std::string(c.size, 'M');
+        bytes.resize(c.size, '0');
+        t.rig.files.Write(c.file, bytes);
+        break;
+      }
+    }
+    t.rig.form.Load();
+    t.rig.window.Press(E::Command1);
+
+    const bool firmware = std::string(c.file).ends_with(".S");
+    const auto firmwareWrites = Written(t, "FLASH_PROGRAM");
+    const auto tableWrites = Written(t, "CTRLD_UPDATE_MT");
+    EXPECT_EQ(t.rig.window[E::Text5].caption, u"** Compleat **     Push END button.");
+    if (c.message != nullptr) {
+      ASSERT_EQ(t.rig.window.messages.size(), 1u);
+      EXPECT_EQ(Narrow(t.rig.window.messages[0]), c.message);
+      if (firmware) {
+        EXPECT_TRUE(firmwareWrites.empty());
+        EXPECT_EQ(tableWrites.size(), 2u);
+      } else {
+        EXPECT_EQ(firmwareWrites.size(), 1u);
+        EXPECT_EQ(tableWrites.size(), 1u);  // only the other table
+        const std::string other = std::string(c.file).find("_300_") != std::string::npos
+                                      ? "HR70_600_0130.MTD"
+                                      : "HR70_300_0130.MTD";
+        EXPECT_EQ(t.printer.State().tables.count(c.file), 0u);
+        EXPECT_EQ(t.printer.State().tables.count(other), 1u);
+      }
+    } else {
+      EXPECT_TRUE(t.rig.window.messages.empty());
+      const auto& writes = firmware ? firmwareWrites : tableWrites;
+      EXPECT_NE(std::find(writes.begin(), writes.end(), c.sent), writes.end());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace updtool
+
+namespace updtool {
+namespace {
+
+// A file system that reports whatever length it is told to.
+class LyingFiles final : public Files {
+ public:
+  explicit LyingFiles(std::int64_t length) : length_(length) {}
+  Text ToolDirectory() override { return u"C:\\tool"; }
+  std::unique_ptr<ReadableFile> OpenForRead(const Text&) override {
+    struct File final : ReadableFile {
+      std::int64_t length;
+      std::int64_t Length() override { return length; }
+      bool Read(std::span<std::uint8_t>) override { return false; }
+    };
+    auto f = std::make_unique<File>();
+    f->length = length_;
+    return f;
+  }
+
+ private:
+  std::int64_t length_;
+};
+
+// Lengths at the edge of the counters are judged before the fill is added.
+TEST(BadFiles, HugeReportedLengthsAreTooLarge) {
+  for (const std::int64_t length : {std::int64_t{INT64_MAX}, std::int64_t{INT64_MAX} - 3,
+                                    std::int64_t{1} << 40, std::int64_t{5'000'001}}) {
+    SCOPED_TRACE(length);
+    LyingFiles files(length);
+    EXPECT_EQ(LoadDataFile(files, u"HR70_0130.S", kFirmwareFill).outcome,
+              LoadedFile::Outcome::kTooLarge);
+    EXPECT_EQ(LoadDataFile(files, u"HR70_300_0130.MTD", kColorDataFill).outcome,
+              LoadedFile::Outcome::kTooLarge);
+  }
+  LyingFiles negative(-1);
+  EXPECT_NE(LoadDataFile(negative, u"HR70_0130.S", kFirmwareFill).outcome,
+            LoadedFile::Outcome::kLoaded);
+}
+
+}  // namespace
+}  // namespace updtool
