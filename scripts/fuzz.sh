@@ -18,5 +18,13 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   cp -n tests/fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
   echo "== fuzz_$t for ${seconds}s"
-  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1
+  log="build/fuzz/fuzz_$t.log"
+  status=0
+  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len=8192 \
+    -print_final_stats=1 >"$log" 2>&1 || status=$?
+  grep -E "^(Done|SUMMARY|stat::number_of_executed_units)|ERROR|DEADLYSIGNAL|cov: .*DONE" "$log" || true
+  if [[ $status -ne 0 ]]; then
+    echo "fuzz_$t found a fault; see $log" >&2
+    exit 1
+  fi
 done

@@ -15,6 +15,9 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
+# Each fuzzer briefly (scripts/fuzz.sh runs them for longer).
+scripts/fuzz.sh "${TK_FUZZ_SECONDS:-10}"
+
 source scripts/wine-env.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -1,0 +1,44 @@
+// A monitor whose every answer comes from the fuzzer's input: the result,
+// the reply bytes (usually a length prefix and a payload) and the count it
+// reports, which may claim more than it wrote.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+#include "fuzz_input.h"
+#include "transport/monitor.h"
+
+namespace fuzzing {
+
+class FuzzMonitor final : public tkstat::Monitor {
+ public:
+  explicit FuzzMonitor(Input& in) : in_(in) {}
+  std::int32_t IoControl(const char16_t*, std::uint32_t, const void*, std::uint32_t, void* out,
+                         std::uint32_t outCapacity, std::uint32_t* outCount) override {
+    if (in_.Empty()) return 0;  // the printer is gone once the input is used up
+    const std::uint8_t how = in_.Byte();
+    std::string reply;
+    if ((how & 0x3) == 0) {
+      reply = in_.Bytes(in_.Number(2));  // raw bytes, any prefix
+    } else {
+      const std::string payload = in_.Bytes(in_.Number(2) % 4200);
+      char prefix[16];
+      const long declared = (how & 0x4) != 0 ? static_cast<long>(in_.Number(2)) - 16
+                                             : static_cast<long>(payload.size());
+      std::snprintf(prefix, sizeof prefix, "%08ld", declared);
+      reply = std::string(prefix, 8) + payload;
+    }
+    const std::size_t n = reply.size() < outCapacity ? reply.size() : outCapacity;
+    if (out != nullptr && n > 0) std::memcpy(out, reply.data(), n);
+    if (outCount != nullptr) {
+      *outCount = (how & 0x8) != 0 ? in_.Number(4) : static_cast<std::uint32_t>(n);
+    }
+    return (how & 0x10) != 0 ? 0 : static_cast<std::int32_t>(1 + (how >> 5));
+  }
+
+ private:
+  Input& in_;
+};
+
+}  // namespace fuzzing
