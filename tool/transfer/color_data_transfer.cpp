@@ -67,7 +67,9 @@ void TransferColorData(ToolContext& ctx, const Text& fileName) {
   reply.fill('\0');
   const std::int32_t c =
       std::min(ctx.api.RnGetColorDataChecksum(port, reply.data()), kChecksumWidth);
-  const Text expectedSum = Left(Left(w.Caption(row.checksumLabel) + u"    ", kChecksumWidth), c);
+  // The read-back must carry the whole expected checksum: an empty or cut
+  // reply confirms nothing, so it is not compared with as few characters.
+  const Text expectedSum = Left(w.Caption(row.checksumLabel) + u"    ", kChecksumWidth);
   w.SetCaption(row.checksumLabel, TakeReply(reply.data(), reply.size(), c));
   w.SetEnabled(row.checksumLabel, true);
   if (c >= 0 && Trim(w.Caption(row.checksumLabel)) == Trim(expectedSum)) {
