@@ -28,17 +28,6 @@ Text WindowText(HWND hwnd) {
   return Text(reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(got));
 }
 
-Win32Window* Self(HWND hwnd) {
-  return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-void Attach(HWND hwnd, UINT msg, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-}
-
 // The 13 x 13 blue check mark, drawn in the middle of the box.
 void DrawCheckMark(HDC dc, const RECT& box) {
   const int x = (box.right - box.left - 13) / 2;
@@ -76,10 +65,10 @@ bool Win32Window::RegisterClasses() {
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
-  wc.lpfnWndProc = &Win32Window::FormProc;
+  wc.lpfnWndProc = &Win32Window::Route<&Win32Window::OnFormMessage>;
   wc.lpszClassName = kForm1Class;
   if (RegisterClassExW(&wc) == 0) return false;
-  wc.lpfnWndProc = &Win32Window::DialogProc;
+  wc.lpfnWndProc = &Win32Window::Route<&Win32Window::OnDialogMessage>;
   wc.lpszClassName = kPortSettingClass;
   if (RegisterClassExW(&wc) == 0) return false;
   wc.lpfnWndProc = &Win32Window::IndicatorProc;
@@ -294,11 +283,14 @@ int Win32Window::Run() {
   return 0;
 }
 
-LRESULT CALLBACK Win32Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  Attach(hwnd, msg, lp);
-  Win32Window* self = Self(hwnd);
-  return self != nullptr ? self->OnFormMessage(hwnd, msg, wp, lp)
-                         : DefWindowProcW(hwnd, msg, wp, lp);
+template <LRESULT (Win32Window::*Handler)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Win32Window::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? (self->*Handler)(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -418,13 +410,6 @@ void Win32Window::ShowPortSetting(PortSettingEvents& events) {
   dialogEvents_ = nullptr;
   EnableWindow(form_, TRUE);
   SetActiveWindow(form_);
-}
-
-LRESULT CALLBACK Win32Window::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  Attach(hwnd, msg, lp);
-  Win32Window* self = Self(hwnd);
-  return self != nullptr ? self->OnDialogMessage(hwnd, msg, wp, lp)
-                         : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

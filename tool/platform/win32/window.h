@@ -59,8 +59,10 @@ class Win32Window final : public Window {
     Element element;
   };
 
-  static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure of a class: finds the Win32Window the window was
+  // created for and hands the message to its member `Handler`.
+  template <LRESULT (Win32Window::*Handler)(HWND, UINT, WPARAM, LPARAM)>
+  static LRESULT CALLBACK Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK IndicatorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
