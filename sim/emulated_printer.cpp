@@ -13,8 +13,12 @@ namespace {
 constexpr std::uint32_t kSendRead = tkstat::kIoctlSendRead;
 constexpr const char* kSystemError = "3000";
 
-std::string Cr(const std::string& text) { return text + '\r'; }
-std::string Number(const char* prefix, std::int32_t v) { return Cr(prefix + std::to_string(v)); }
+std::string Cr(const std::string& text) {
+  return text + '\r';
+}
+std::string Number(const char* prefix, std::int32_t v) {
+  return Cr(prefix + std::to_string(v));
+}
 
 std::string Reply(const std::string& payload) {
   char prefix[16];
@@ -23,7 +27,9 @@ std::string Reply(const std::string& payload) {
 }
 
 // The text before the first zero byte.
-std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string UpToZero(const std::string& bytes) {
+  return bytes.substr(0, bytes.find('\0'));
+}
 
 std::string PositionText(std::int32_t dots) {
   char buf[16];
@@ -114,7 +120,8 @@ void EmulatedPrinter::Apply(const Frame& f) {
     if (f.payload[1] == 'M') s.counterM = 0;
   } else if (f.group == "MNT_WT" && f.name == "COUNTERP_SET") {
     s.counterP = ReadDecimal(f.payload);
-  } else if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST" && f.payload.rfind("PPA", 0) == 0) {
+  } else if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST" &&
+             f.payload.rfind("PPA", 0) == 0) {
     s.printPosAdjust = ReadDecimal(f.payload.substr(3, 4));
   } else if (f.group == "CNTRL" && f.name == "CUTTER") {
     s.cutterMode = ReadDecimal(f.payload);
@@ -159,13 +166,14 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
                                         std::uint32_t inLength, void* out,
                                         std::uint32_t outCapacity, std::uint32_t* outCount) {
   ++calls_;
-  TranscriptEntry entry{now_(), port != nullptr ? std::u16string(port) : std::u16string(), code,
-                        std::string(static_cast<const char*>(in), in != nullptr ? inLength : 0),
-                        0, {}};
+  TranscriptEntry entry{
+      now_(), port != nullptr ? std::u16string(port) : std::u16string(),
+      code,   std::string(static_cast<const char*>(in), in != nullptr ? inLength : 0),
+      0,      {}};
   if (outCount != nullptr) *outCount = 0;
 
-  const bool scriptedFault = calls_ == scenario_.failExchange ||
-                             (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
+  const bool scriptedFault =
+      calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
   if (restarting_ && entry.timeMs >= restartUntil_) FinishRestart();
   if (scriptedFault || restarting_) {  // the device is not there
     Record(entry);

@@ -50,14 +50,14 @@ struct PrinterState {
 struct Scenario {
   PrinterState initial;
   std::vector<std::string> statusSequence;  // payloads for the first status queries
-  std::uint32_t rewriteDelayMs = 1500;       // FLASH_REWRITE until it reports FU1
-  std::uint32_t restartMs = 6000;            // FLASH_PROGRAM until it answers again
-  std::uint32_t systemErrorPolls = 0;        // status "3000" this often after the restart
-  std::int64_t failExchange = 0;             // this call (1-based) fails; 0: none
-  std::int64_t failFrom = 0;                 // every call from this one fails; 0: none
-  std::string checksumOverride;              // answered instead of the real checksum
-  std::string transcriptFile;                // appended to on every call when set
-  std::string stateFile;                     // loaded at start, saved after each change
+  std::uint32_t rewriteDelayMs = 1500;      // FLASH_REWRITE until it reports FU1
+  std::uint32_t restartMs = 6000;           // FLASH_PROGRAM until it answers again
+  std::uint32_t systemErrorPolls = 0;       // status "3000" this often after the restart
+  std::int64_t failExchange = 0;            // this call (1-based) fails; 0: none
+  std::int64_t failFrom = 0;                // every call from this one fails; 0: none
+  std::string checksumOverride;             // answered instead of the real checksum
+  std::string transcriptFile;               // appended to on every call when set
+  std::string stateFile;                    // loaded at start, saved after each change
 };
 
 struct TranscriptEntry {

@@ -33,7 +33,8 @@ std::optional<Frame> FrameReader::Next() {
       continue;
     }
     if (Pending() < kHeaderSize) return std::nullopt;
-    const auto header = tkstat::frame::ParseHeader(std::span<const std::uint8_t, kHeaderSize>(at, kHeaderSize));
+    const auto header =
+        tkstat::frame::ParseHeader(std::span<const std::uint8_t, kHeaderSize>(at, kHeaderSize));
     if (!header) {
       ++skipped_;
       ++start_;

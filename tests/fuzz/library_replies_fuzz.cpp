@@ -18,10 +18,10 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-constexpr Cmd kNumbers[] = {Cmd::kPqty,        Cmd::kResolutionH,  Cmd::kResolutionV,
-                            Cmd::kFreeBuffer,  Cmd::kMediaQty,     Cmd::kCounterLife,
-                            Cmd::kCounterA,    Cmd::kCounterB,     Cmd::kCounterMatte,
-                            Cmd::kCounterM,    Cmd::kCounterP};
+constexpr Cmd kNumbers[] = {Cmd::kPqty,       Cmd::kResolutionH, Cmd::kResolutionV,
+                            Cmd::kFreeBuffer, Cmd::kMediaQty,    Cmd::kCounterLife,
+                            Cmd::kCounterA,   Cmd::kCounterB,    Cmd::kCounterMatte,
+                            Cmd::kCounterM,   Cmd::kCounterP};
 struct TextOp {
   Cmd cmd;
   tkstat::TextRule rule;

@@ -63,8 +63,7 @@ class EmulatorModule : public ::testing::Test {
   }
   std::string State() {
     std::string buf(1 << 16, '\0');
-    Bind<std::int32_t (*)(char*, std::int32_t)>(monitor_, "TkEmu_StateText")(buf.data(),
-                                                                             1 << 16);
+    Bind<std::int32_t (*)(char*, std::int32_t)>(monitor_, "TkEmu_StateText")(buf.data(), 1 << 16);
     return buf.c_str();
   }
 
@@ -76,11 +75,11 @@ class EmulatorModule : public ::testing::Test {
 TEST_F(EmulatorModule, EveryReadCommandGivesTheEmulatorsValues) {
   EXPECT_EQ(Number("RnGetStatus"), TKSTAT_READY);
   const std::pair<const char*, std::int32_t> numbers[] = {
-      {"RnGetPQTY", 11},          {"RnGetResolutionH", 300},  {"RnGetResolutionV", 600},
-      {"RnGetFreeBuffer", 4096},  {"RnGetMediaCounter", 75},  {"GetMediaCounter_R", 25},
-      {"GetMediaIdSetInfo", 3},   {"RnGetCounterL", 1001},    {"RnGetCounterA", 1002},
-      {"RnGetCounterB", 1003},    {"GetCounterMatte", 1004},  {"GetCounterM", 1005},
-      {"GetCounterP", 1006},      {"RnGetMediaColorOffset", 258},
+      {"RnGetPQTY", 11},         {"RnGetResolutionH", 300},      {"RnGetResolutionV", 600},
+      {"RnGetFreeBuffer", 4096}, {"RnGetMediaCounter", 75},      {"GetMediaCounter_R", 25},
+      {"GetMediaIdSetInfo", 3},  {"RnGetCounterL", 1001},        {"RnGetCounterA", 1002},
+      {"RnGetCounterB", 1003},   {"GetCounterMatte", 1004},      {"GetCounterM", 1005},
+      {"GetCounterP", 1006},     {"RnGetMediaColorOffset", 258},
   };
   for (const auto& [entry, value] : numbers) EXPECT_EQ(Number(entry), value) << entry;
 
@@ -130,16 +129,16 @@ TEST_F(EmulatorModule, WritesChangeTheEmulatorsState) {
   const std::string image =
       "S00D0000485237302020312E3330EF\r\n"  // header record: "HR70  1.30"
       "S9030000FC\r\n";
-  EXPECT_EQ(Bind<DataFn>(library_, "RnSetFirmwDataWrite")(
-                port_, image.data(), static_cast<std::int32_t>(image.size())),
+  EXPECT_EQ(Bind<DataFn>(library_, "RnSetFirmwDataWrite")(port_, image.data(),
+                                                          static_cast<std::int32_t>(image.size())),
             1);
   EXPECT_EQ(Number("RnGetStatus"), TKSTAT_READY);
   EXPECT_EQ(Text("RnGetVersion"), "HR70  1.30\r");
 
   const std::string state = State();
-  for (const char* line : {"counter_a = 0\n", "counter_b = 0\n", "counter_m = 0\n",
-                           "counter_p = 77\n", "cutter = 2\n", "retention = 1\n",
-                           "print_pos_adjust = -17\n", "firmware_version = HR70  1.30\n"}) {
+  for (const char* line :
+       {"counter_a = 0\n", "counter_b = 0\n", "counter_m = 0\n", "counter_p = 77\n", "cutter = 2\n",
+        "retention = 1\n", "print_pos_adjust = -17\n", "firmware_version = HR70  1.30\n"}) {
     EXPECT_NE(state.find(line), std::string::npos) << line << "in\n" << state;
   }
 }

@@ -1,7 +1,5 @@
 // The emulated printer, driven through the library's own queries and
 // writes in process, with a virtual clock.
-#include "sim/emulated_printer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "queries/info.h"
 #include "queries/status.h"
+#include "sim/emulated_printer.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
 #include "writes/writes.h"
@@ -18,8 +17,8 @@
 namespace sim {
 namespace {
 
-using tkstat::frame::Cmd;
 using tkstat::TextRule;
+using tkstat::frame::Cmd;
 
 class EmulatorTest : public ::testing::Test {
  protected:
@@ -37,7 +36,8 @@ class EmulatorTest : public ::testing::Test {
   }
   std::int32_t Status() { return tkstat::GetStatus(t_, port_); }
   void WriteTable(const std::string& version, const std::string& data) {
-    tkstat::SetColorDataVersion(t_, port_, version.data(), static_cast<std::int32_t>(version.size()));
+    tkstat::SetColorDataVersion(t_, port_, version.data(),
+                                static_cast<std::int32_t>(version.size()));
     tkstat::SetDataWrite(t_, port_, Cmd::kColorDataWrite, data.data(),
                          static_cast<std::int32_t>(data.size()));
   }
@@ -63,11 +63,16 @@ TEST_F(EmulatorTest, AnswersEveryReadCommandFromItsState) {
     std::int32_t expected;
   };
   const Number numbers[] = {
-      {Cmd::kPqty, st.pqty},           {Cmd::kResolutionH, st.resolutionH},
-      {Cmd::kResolutionV, 600},        {Cmd::kFreeBuffer, st.freeBuffer},
-      {Cmd::kMediaQty, st.mediaQty},   {Cmd::kCounterLife, st.counterLife},
-      {Cmd::kCounterA, st.counterA},   {Cmd::kCounterB, st.counterB},
-      {Cmd::kCounterMatte, st.counterMatte}, {Cmd::kCounterM, st.counterM},
+      {Cmd::kPqty, st.pqty},
+      {Cmd::kResolutionH, st.resolutionH},
+      {Cmd::kResolutionV, 600},
+      {Cmd::kFreeBuffer, st.freeBuffer},
+      {Cmd::kMediaQty, st.mediaQty},
+      {Cmd::kCounterLife, st.counterLife},
+      {Cmd::kCounterA, st.counterA},
+      {Cmd::kCounterB, st.counterB},
+      {Cmd::kCounterMatte, st.counterMatte},
+      {Cmd::kCounterM, st.counterM},
       {Cmd::kCounterP, st.counterP},
   };
   for (const auto& n : numbers) EXPECT_EQ(tkstat::NumberQuery(t_, port_, n.cmd), n.expected);
@@ -248,7 +253,8 @@ TEST_F(EmulatorTest, SampleFilesGiveTheExpectedVersionAndChecksums) {
     const char* file;
     const char* checksum;
   };
-  for (const Table& table : {Table{"HR70_300_0130.MTD", "FC36"}, Table{"HR70_600_0130.MTD", "8D66"}}) {
+  for (const Table& table :
+       {Table{"HR70_300_0130.MTD", "FC36"}, Table{"HR70_600_0130.MTD", "8D66"}}) {
     const std::string data = ReadFile(dir + "/" + table.file);
     ASSERT_GT(data.size(), 10'000u);
     ASSERT_LT(data.size(), 60'000u);
@@ -273,13 +279,14 @@ TEST(ImageVersion, NeedsAWellFormedHeaderRecord) {
 TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   Scenario s;
   std::string error;
-  ASSERT_TRUE(ParseScenario("# a comment\n"
-                            "firmware_version = HR70  1.10\r\n"
-                            "status = 1200\n"
-                            "status_sequence = 0,FU1,3000\n"
-                            "fail_from = 7\n"
-                            "restart_ms = 250\n",
-                            &s, &error))
+  ASSERT_TRUE(
+      ParseScenario("# a comment\n"
+                    "firmware_version = HR70  1.10\r\n"
+                    "status = 1200\n"
+                    "status_sequence = 0,FU1,3000\n"
+                    "fail_from = 7\n"
+                    "restart_ms = 250\n",
+                    &s, &error))
       << error;
   EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.10");
   EXPECT_EQ(s.initial.idleStatus, 1200);

@@ -31,8 +31,9 @@ TEST(FrameReader, ReadsFramesWhateverTheSplit) {
       Feed(r, stream.substr(at, piece));
       for (auto& f : Drain(r)) frames.push_back(f);
     }
-    EXPECT_EQ(frames, (std::vector<std::string>{"STATUS//", "FW_UPD/FLASH_PROGRAM/" + std::string("ab\0cd", 5),
-                                                "STATUS//"}));
+    EXPECT_EQ(frames,
+              (std::vector<std::string>{
+                  "STATUS//", "FW_UPD/FLASH_PROGRAM/" + std::string("ab\0cd", 5), "STATUS//"}));
     EXPECT_EQ(r.Pending(), 0u);
   }
 }
@@ -49,7 +50,9 @@ TEST(FrameReader, SkipsWhatCannotStartAFrame) {
 
 TEST(FrameReader, WaitsForThePayloadItWasPromised) {
   FrameReader r;
-  Feed(r, "\x1bPTBL_WTCTRLD_UPDATE_MT 00000010" "12345");
+  Feed(r,
+       "\x1bPTBL_WTCTRLD_UPDATE_MT 00000010"
+       "12345");
   EXPECT_TRUE(Drain(r).empty());
   EXPECT_EQ(r.Pending(), 37u);
   Feed(r, "67890" + kStatus);
