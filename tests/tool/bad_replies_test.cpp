@@ -1,0 +1,69 @@
+// Start-up reading replies that break the printer's rules, through the
+// library core: what the window then shows must stay within the reply and
+// never claim more than the printer said.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "native/direct_tkstat.h"
+#include "scripted_monitor.h"
+#include "state/text.h"
+#include "tool_rig.h"
+
+namespace updtool {
+namespace {
+
+using E = Element;
+using tkstat::testing::ScriptedMonitor;
+using tkstat::testing::ScriptedReply;
+
+constexpr char16_t kReady[] = u"** Firmware Update.**   Push START button.";
+constexpr char16_t kPrinterError[] = u"** Printer error **     Push END botton.";
+
+std::string Framed(const std::string& payload) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
+  return std::string(prefix, 8) + payload;
+}
+
+TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
+  struct Case {
+    const char* name;
+    std::string status;   // raw reply bytes
+    std::string version;  // raw reply bytes; unused when the status is refused
+    const char16_t* message;
+    Text shown;  // Text1
+  };
+  const std::string longest(4088, 'V');
+  const Case cases[] = {
+      {"unknown update-mode number", Framed("FU9\r"), "", kPrinterError, u""},
+      {"negative status", Framed("-1\r"), "", kPrinterError, u""},
+      {"length prefix of letters", "ABCDEFGH0\r", "", kPrinterError, u""},
+      {"declared beyond what arrived", "000001000\r", Framed("HR70  1.20\r"), kReady,
+       u"HR70  1.20"},
+      {"4,088-byte version without CR", Framed("0\r"), Framed(longest), kReady,
+       Widen(longest.substr(0, 4087))},
+      {"version without CR", Framed("0\r"), Framed("HR70  1.30"), kReady, u"HR70  1.3"},
+      {"version of letters for a length", Framed("0\r"), "0000000AHR70  1.30\r", kReady, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMonitor monitor;
+    monitor.Push({1, c.status, -1});
+    monitor.Push({1, c.version, -1});
+    DirectTkStat api(monitor);
+    testing::ToolRig rig(api);
+    rig.spooler.printers = {testing::Usable("HR70", "USB001")};
+    rig.form.Load();
+    EXPECT_EQ(rig.window[E::Text5].caption, c.message);
+    EXPECT_EQ(rig.window[E::Text1].caption, c.shown);
+    // Nothing that was not the expected version is ever shown as it.
+    EXPECT_FALSE(rig.window[E::Picture2].visible);
+    if (c.message == kReady) {
+      EXPECT_EQ(rig.window[E::Text1].color, kRed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace updtool
