@@ -19,7 +19,6 @@ if [[ "$what" == all || "$what" == update ]]; then
   export WINEPREFIX="$PWD/build/wineprefix-bench"
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$(nproc)" --target update_bench
-  scripts/wine-prefix.sh
-  wine regedit /S scripts/demo-printer.reg
+  scripts/wine-prefix.sh --printer
   scripts/with-display.sh build/windows/bin wine build/windows/bin/update_bench.exe
 fi

@@ -14,8 +14,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 bin="$PWD/build/windows/bin"
 mkdir -p build/demo
-scripts/wine-prefix.sh
-wine regedit /S scripts/demo-printer.reg
+scripts/wine-prefix.sh --printer
 scenario="$PWD/build/demo/printer.scenario"
 {
   printf 'state_file = %s\n' "$(winepath -w "$PWD/build/demo/printer.state")"

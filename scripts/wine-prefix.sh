@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Makes the 32-bit wine prefix named by WINEPREFIX, once. With --desktop WxH
-# its programs run in a wine virtual desktop of that size, which draws the
-# windows' title bars itself (there is no window manager under Xvfb).
+# Makes the 32-bit wine prefix named by WINEPREFIX (see wine-env.sh), once.
+#   --desktop WxH   its programs run in a wine virtual desktop of that size,
+#                   which draws the windows' title bars itself (there is no
+#                   window manager under Xvfb)
+#   --printer       installs "HR70 Printer" on USB001 (scripts/demo-printer.reg)
 set -euo pipefail
-: "${WINEPREFIX:?WINEPREFIX must name the prefix}"
-export WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/wine-env.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1
 fi
-if [[ "${1:-}" == "--desktop" ]]; then
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$2" /f >/dev/null 2>&1
-fi
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --desktop)
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$2" /f >/dev/null 2>&1
+      shift 2
+      ;;
+    --printer)
+      wine regedit /S "$here/demo-printer.reg"
+      shift
+      ;;
+    *)
+      echo "wine-prefix.sh: unknown option $1" >&2
+      exit 2
+      ;;
+  esac
+done
 wineserver -w

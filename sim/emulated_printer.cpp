@@ -20,10 +20,12 @@ std::string Number(const char* prefix, std::int32_t v) {
   return Cr(prefix + std::to_string(v));
 }
 
+// The reply form every read gets: the payload's length as an eight-digit
+// field, then the payload.
 std::string Reply(const std::string& payload) {
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
-  return std::string(prefix, 8) + payload;
+  std::uint8_t field[tkstat::frame::kFieldSize];
+  tkstat::frame::WriteField(static_cast<std::int32_t>(payload.size()), field);
+  return std::string(reinterpret_cast<const char*>(field), sizeof field) + payload;
 }
 
 // The text before the first zero byte.

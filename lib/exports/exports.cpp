@@ -1,22 +1,17 @@
 // The exported entries. Each one enters the library's single module-wide
 // state and returns a plain result; nothing thrown inside crosses out.
 #include <cstdint>
-#include <exception>
 #include <optional>
 
-#include "frame/frame.h"
+#include "exports/library.h"
 #include "monitor_entry.h"
-#include "queries/info.h"
-#include "queries/status.h"
 #include "tkstat.h"
-#include "transport/transport.h"
-#include "writes/writes.h"
 
 namespace tkstat {
 namespace {
 
-Transport& Lib() {
-  static Transport lib;
+Library& Lib() {
+  static Library lib;
   return lib;
 }
 
@@ -25,23 +20,14 @@ std::optional<EntryMonitor>& BoundMonitor() {
   return monitor;
 }
 
+// Runs one entry on the module's state; `failure` when anything throws.
 template <typename F>
 std::int32_t Guard(std::int32_t failure, F&& body) noexcept {
   try {
-    return body();
+    return body(Lib());
   } catch (...) {
     return failure;
   }
-}
-
-using frame::Cmd;
-
-std::int32_t Number(std::int32_t port, Cmd cmd) {
-  return Guard(-1, [&] { return NumberQuery(Lib(), port, cmd); });
-}
-
-std::int32_t Text(std::int32_t port, Cmd cmd, TextRule rule, char* text) {
-  return Guard(-1, [&] { return TextQuery(Lib(), port, cmd, rule, text); });
 }
 
 }  // namespace
@@ -50,26 +36,23 @@ void AttachMonitor(MonitorIoControlFn fn) {
   auto& bound = BoundMonitor();
   if (fn != nullptr) {
     bound.emplace(fn);
-    Lib().SetMonitor(&*bound);
+    Lib().State().SetMonitor(&*bound);
   } else {
     bound.reset();
-    Lib().SetMonitor(nullptr);
+    Lib().State().SetMonitor(nullptr);
   }
-  Lib().ResetPorts();
+  Lib().State().ResetPorts();
 }
 
 void DetachMonitor() {
-  Lib().ResetPorts();
+  Lib().State().ResetPorts();
 }
 
 }  // namespace tkstat
 
-using tkstat::Cmd;
 using tkstat::Guard;
-using tkstat::Lib;
-using tkstat::Number;
-using tkstat::Text;
-using tkstat::TextRule;
+using tkstat::Library;
+using Port = std::int32_t;
 
 // The entries under internal names; the export table (entries.inc) gives
 // them their exported names and ordinals.
@@ -77,139 +60,83 @@ extern "C" {
 
 // Transport.
 std::int32_t TKSTAT_CALL TkStat_PortInitialize(const TkWChar* portName) {
-  return Guard(-1,
-               [&] { return Lib().PortInitialize(reinterpret_cast<const char16_t*>(portName)); });
+  return Guard(-1, [&](Library& l) {
+    return l.PortInitialize(reinterpret_cast<const char16_t*>(portName));
+  });
 }
-std::int32_t TKSTAT_CALL TkStat_SetCommand(std::int32_t port, const void* data,
-                                           std::int32_t length) {
-  return Guard(0, [&] { return Lib().SetCommand(port, data, length); });
+std::int32_t TKSTAT_CALL TkStat_SetCommand(Port port, const void* data, std::int32_t length) {
+  return Guard(0, [&](Library& l) { return l.SetCommand(port, data, length); });
 }
-std::int32_t TKSTAT_CALL TkStat_RnGetCommand(std::int32_t port, const void* request,
+std::int32_t TKSTAT_CALL TkStat_RnGetCommand(Port port, const void* request,
                                              std::int32_t requestLength, void* reply,
                                              std::int32_t replyCapacity,
                                              std::int32_t* replyLength) {
-  return Guard(0, [&] {
-    return Lib().RnGetCommand(port, request, requestLength, reply, replyCapacity, replyLength);
+  return Guard(0, [&](Library& l) {
+    return l.RnGetCommand(port, request, requestLength, reply, replyCapacity, replyLength);
   });
 }
-std::int32_t TKSTAT_CALL TkStat_GetCommandEX(std::int32_t port, const void* request,
+std::int32_t TKSTAT_CALL TkStat_GetCommandEX(Port port, const void* request,
                                              std::int32_t requestLength, void* data,
                                              std::int32_t dataCapacity) {
-  return Guard(
-      -1, [&] { return Lib().GetCommandEX(port, request, requestLength, data, dataCapacity); });
+  return Guard(-1, [&](Library& l) {
+    return l.GetCommandEX(port, request, requestLength, data, dataCapacity);
+  });
 }
 
-// Status.
-std::int32_t TKSTAT_CALL TkStat_GetStatus(std::int32_t port) {
-  return Guard(tkstat::kStatusFailure, [&] { return tkstat::GetStatus(Lib(), port); });
-}
+// Entries of one shape: the name, the arguments after the port, and the
+// value returned when something throws.
+#define TKSTAT_PORT_ENTRY(name, failure)                             \
+  std::int32_t TKSTAT_CALL TkStat_##name(Port port) {                \
+    return Guard(failure, [&](Library& l) { return l.name(port); }); \
+  }
+#define TKSTAT_TEXT_ENTRY(name)                                       \
+  std::int32_t TKSTAT_CALL TkStat_##name(Port port, char* text) {     \
+    return Guard(-1, [&](Library& l) { return l.name(port, text); }); \
+  }
+#define TKSTAT_VALUE_ENTRY(name, failure)                                   \
+  std::int32_t TKSTAT_CALL TkStat_##name(Port port, std::int32_t value) {   \
+    return Guard(failure, [&](Library& l) { return l.name(port, value); }); \
+  }
+#define TKSTAT_DATA_ENTRY(name, failure)                                                     \
+  std::int32_t TKSTAT_CALL TkStat_##name(Port port, const void* data, std::int32_t length) { \
+    return Guard(failure, [&](Library& l) { return l.name(port, data, length); });           \
+  }
 
-// Number queries.
-std::int32_t TKSTAT_CALL TkStat_GetPQTY(std::int32_t port) {
-  return Number(port, Cmd::kPqty);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterL(std::int32_t port) {
-  return Number(port, Cmd::kCounterLife);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterA(std::int32_t port) {
-  return Number(port, Cmd::kCounterA);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterB(std::int32_t port) {
-  return Number(port, Cmd::kCounterB);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterMatte(std::int32_t port) {
-  return Number(port, Cmd::kCounterMatte);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterM(std::int32_t port) {
-  return Number(port, Cmd::kCounterM);
-}
-std::int32_t TKSTAT_CALL TkStat_GetCounterP(std::int32_t port) {
-  return Number(port, Cmd::kCounterP);
-}
-std::int32_t TKSTAT_CALL TkStat_GetResolutionH(std::int32_t port) {
-  return Number(port, Cmd::kResolutionH);
-}
-std::int32_t TKSTAT_CALL TkStat_GetResolutionV(std::int32_t port) {
-  return Number(port, Cmd::kResolutionV);
-}
-std::int32_t TKSTAT_CALL TkStat_GetFreeBuffer(std::int32_t port) {
-  return Number(port, Cmd::kFreeBuffer);
-}
-std::int32_t TKSTAT_CALL TkStat_GetMediaCounter(std::int32_t port) {
-  return Number(port, Cmd::kMediaQty);
-}
-std::int32_t TKSTAT_CALL TkStat_GetMediaCounter_R(std::int32_t port) {
-  return Guard(-1, [&] { return tkstat::GetMediaCounterR(Lib(), port); });
-}
-std::int32_t TKSTAT_CALL TkStat_GetMediaIdSetInfo(std::int32_t port) {
-  return Guard(-1, [&] { return tkstat::GetMediaIdSetInfo(Lib(), port); });
-}
-std::int32_t TKSTAT_CALL TkStat_GetMediaColorOffset(std::int32_t port) {
-  return Guard(-1, [&] { return tkstat::GetMediaColorOffset(Lib(), port); });
-}
+TKSTAT_PORT_ENTRY(GetStatus, TKSTAT_FAILURE)
+TKSTAT_PORT_ENTRY(GetPQTY, -1)
+TKSTAT_PORT_ENTRY(GetCounterL, -1)
+TKSTAT_PORT_ENTRY(GetCounterA, -1)
+TKSTAT_PORT_ENTRY(GetCounterB, -1)
+TKSTAT_PORT_ENTRY(GetCounterMatte, -1)
+TKSTAT_PORT_ENTRY(GetCounterM, -1)
+TKSTAT_PORT_ENTRY(GetCounterP, -1)
+TKSTAT_PORT_ENTRY(GetResolutionH, -1)
+TKSTAT_PORT_ENTRY(GetResolutionV, -1)
+TKSTAT_PORT_ENTRY(GetFreeBuffer, -1)
+TKSTAT_PORT_ENTRY(GetMediaCounter, -1)
+TKSTAT_PORT_ENTRY(GetMediaCounter_R, -1)
+TKSTAT_PORT_ENTRY(GetMediaIdSetInfo, -1)
+TKSTAT_PORT_ENTRY(GetMediaColorOffset, -1)
 
-// Text queries.
-std::int32_t TKSTAT_CALL TkStat_GetFirmwVersion(std::int32_t port, char* text) {
-  return Text(port, Cmd::kFirmwareVersion, TextRule::kLessOne, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetSensorInfo(std::int32_t port, char* text) {
-  return Text(port, Cmd::kSensor, TextRule::kLessOne, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetMedia(std::int32_t port, char* text) {
-  return Text(port, Cmd::kMedia, TextRule::kFromThird, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetSerialNo(std::int32_t port, char* text) {
-  return Text(port, Cmd::kSerialNumber, TextRule::kLessOne, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetMediaLotNo(std::int32_t port, char* text) {
-  return Text(port, Cmd::kMediaLot, TextRule::kFixedTwenty, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetColorDataVersion(std::int32_t port, char* text) {
-  return Text(port, Cmd::kColorVersionRead, TextRule::kWhole, text);
-}
-std::int32_t TKSTAT_CALL TkStat_GetColorDataChecksum(std::int32_t port, char* text) {
-  return Text(port, Cmd::kColorChecksum, TextRule::kLessOne, text);
-}
+TKSTAT_TEXT_ENTRY(GetFirmwVersion)
+TKSTAT_TEXT_ENTRY(GetSensorInfo)
+TKSTAT_TEXT_ENTRY(GetMedia)
+TKSTAT_TEXT_ENTRY(GetSerialNo)
+TKSTAT_TEXT_ENTRY(GetMediaLotNo)
+TKSTAT_TEXT_ENTRY(GetColorDataVersion)
+TKSTAT_TEXT_ENTRY(GetColorDataChecksum)
 
-// Writes.
-std::int32_t TKSTAT_CALL TkStat_SetClearCounterA(std::int32_t port) {
-  return Guard(0, [&] { return tkstat::SetClearCounter(Lib(), port, 'A'); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetClearCounterB(std::int32_t port) {
-  return Guard(0, [&] { return tkstat::SetClearCounter(Lib(), port, 'B'); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetClearCounterM(std::int32_t port) {
-  return Guard(0, [&] { return tkstat::SetClearCounter(Lib(), port, 'M'); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetFirmwUpdateMode(std::int32_t port) {
-  return Guard(0, [&] { return tkstat::SendFrame(Lib(), port, Cmd::kFlashRewrite); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetColorDataClear(std::int32_t port) {
-  return Guard(0, [&] { return tkstat::SendFrame(Lib(), port, Cmd::kColorDataClear); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetCounterP(std::int32_t port, std::int32_t value) {
-  return Guard(0, [&] { return tkstat::SetValue(Lib(), port, Cmd::kCounterPSet, value, 0); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetCutterMode(std::int32_t port, std::int32_t mode) {
-  return Guard(-1, [&] { return tkstat::SetValue(Lib(), port, Cmd::kCutter, mode, -1); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetRetentionMode(std::int32_t port, std::int32_t mode) {
-  return Guard(-1, [&] { return tkstat::SetValue(Lib(), port, Cmd::kRetention, mode, -1); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetFirmwDataWrite(std::int32_t port, const void* data,
-                                                  std::int32_t length) {
-  return Guard(-1,
-               [&] { return tkstat::SetDataWrite(Lib(), port, Cmd::kFlashProgram, data, length); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetColorDataWrite(std::int32_t port, const void* data,
-                                                  std::int32_t length) {
-  return Guard(
-      -1, [&] { return tkstat::SetDataWrite(Lib(), port, Cmd::kColorDataWrite, data, length); });
-}
-std::int32_t TKSTAT_CALL TkStat_SetColorDataVersion(std::int32_t port, const void* data,
-                                                    std::int32_t length) {
-  return Guard(1, [&] { return tkstat::SetColorDataVersion(Lib(), port, data, length); });
-}
+TKSTAT_PORT_ENTRY(SetClearCounterA, 0)
+TKSTAT_PORT_ENTRY(SetClearCounterB, 0)
+TKSTAT_PORT_ENTRY(SetClearCounterM, 0)
+TKSTAT_PORT_ENTRY(SetFirmwUpdateMode, 0)
+TKSTAT_PORT_ENTRY(SetColorDataClear, 0)
+TKSTAT_VALUE_ENTRY(SetCounterP, 0)
+TKSTAT_VALUE_ENTRY(SetCutterMode, -1)
+TKSTAT_VALUE_ENTRY(SetRetentionMode, -1)
+TKSTAT_DATA_ENTRY(SetFirmwDataWrite, -1)
+TKSTAT_DATA_ENTRY(SetColorDataWrite, -1)
+TKSTAT_DATA_ENTRY(SetColorDataVersion, 1)
 
 }  // extern "C"
 

@@ -38,15 +38,11 @@ enum class LengthField : std::uint8_t {
   kValue,  // the payload length as an eight-digit field
 };
 
-// How a reply payload is read.
-enum class ReplyForm : std::uint8_t { kNone, kNumber, kStatus, kText, kBytes };
-
 struct Command {
   std::string_view group;  // exactly six characters
   std::string_view name;   // up to sixteen characters, padded with spaces
   LengthField length;
-  ReplyForm reply;
-  std::string_view prefix;  // letters before the number of a kNumber reply
+  std::string_view prefix;  // letters before the number of a number reply
 };
 
 // Every command the library sends. Read commands first, then writes.

@@ -10,19 +10,10 @@ namespace {
 constexpr std::int32_t kMediaCounterReserve = 50;
 constexpr std::int32_t kLotLength = 20;
 
-// Sends the read command and returns the payload length, or -1 when the
-// exchange failed. Readers look at no more than this payload, so an empty
-// one never reads as what an earlier reply left behind.
-std::int32_t Exchange(Transport& t, std::int32_t port, frame::Cmd cmd) {
-  std::uint8_t* area = t.CommandArea();
-  frame::BuildHeader(frame::Catalogue(cmd), 0, area);
-  return t.GetCommandEX(port, area, frame::kHeaderSize, t.ResultArea(), kAreaSize);
-}
-
 // -1: failed exchange; nullopt: no number read.
 std::optional<std::int32_t> ReadQuery(Transport& t, std::int32_t port, frame::Cmd cmd,
                                       bool* failed) {
-  const std::int32_t n = Exchange(t, port, cmd);
+  const std::int32_t n = ReadCommand(t, port, cmd);
   *failed = n < 0;
   if (*failed) return std::nullopt;
   return frame::ReadPrefixedNumber({t.ResultArea(), static_cast<std::size_t>(n)},
@@ -30,6 +21,12 @@ std::optional<std::int32_t> ReadQuery(Transport& t, std::int32_t port, frame::Cm
 }
 
 }  // namespace
+
+std::int32_t ReadCommand(Transport& t, std::int32_t port, frame::Cmd cmd) {
+  std::uint8_t* area = t.CommandArea();
+  frame::BuildHeader(frame::Catalogue(cmd), 0, area);
+  return t.GetCommandEX(port, area, frame::kHeaderSize, t.ResultArea(), kAreaSize);
+}
 
 std::int32_t NumberQuery(Transport& t, std::int32_t port, frame::Cmd cmd) {
   bool failed = false;
@@ -50,7 +47,7 @@ std::int32_t GetMediaIdSetInfo(Transport& t, std::int32_t port) {
 }
 
 std::int32_t GetMediaColorOffset(Transport& t, std::int32_t port) {
-  const std::int32_t n = Exchange(t, port, frame::Cmd::kMediaColor);
+  const std::int32_t n = ReadCommand(t, port, frame::Cmd::kMediaColor);
   if (n < 6) return -1;
   const std::uint8_t* p = t.ResultArea();
   // Signed bytes folded in 32-bit two's-complement arithmetic, b2 first.
@@ -64,7 +61,7 @@ std::int32_t GetMediaColorOffset(Transport& t, std::int32_t port) {
 
 std::int32_t TextQuery(Transport& t, std::int32_t port, frame::Cmd cmd, TextRule rule, char* text) {
   std::memset(t.ResultArea(), 0, kAreaSize);
-  if (Exchange(t, port, cmd) < 0) return -1;
+  if (ReadCommand(t, port, cmd) < 0) return -1;
   // The area holds at most 4088 payload bytes behind zeros, so a zero byte
   // always ends the text within it.
   const auto* area = reinterpret_cast<const char*>(t.ResultArea());

@@ -9,7 +9,13 @@
 
 namespace tkstat {
 
-// Number query for a command of reply form kNumber: the number after the
+// Sends the read command `cmd` and receives its reply's payload at the start
+// of the result area. Returns the payload's length, or -1 when the exchange
+// failed. Readers look at no more than this payload, so an empty one never
+// reads as what an earlier reply left behind.
+std::int32_t ReadCommand(Transport& t, std::int32_t port, frame::Cmd cmd);
+
+// Number query for a command whose reply is a number after its prefix: the number after the
 // command's prefix, 0 when none is read, -1 when the exchange fails.
 std::int32_t NumberQuery(Transport& t, std::int32_t port, frame::Cmd cmd);
 

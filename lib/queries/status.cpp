@@ -1,10 +1,10 @@
 #include "queries/status.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "frame/frame.h"
+#include "queries/info.h"
 
 namespace tkstat {
 namespace {
@@ -47,14 +47,9 @@ std::int32_t MapStatusReply(std::span<const std::uint8_t> payload) {
 }
 
 std::int32_t GetStatus(Transport& t, std::int32_t port) {
-  std::uint8_t* cmd = t.CommandArea();
-  frame::BuildHeader(frame::Catalogue(frame::Cmd::kStatus), 0, cmd);
-  // Only this reply's payload is read, so an empty payload is no number
-  // rather than whatever an earlier reply left in the result area.
-  std::uint8_t* result = t.ResultArea();
-  const std::int32_t n = t.GetCommandEX(port, cmd, frame::kHeaderSize, result, kAreaSize);
+  const std::int32_t n = ReadCommand(t, port, frame::Cmd::kStatus);
   if (n < 0) return kStatusFailure;
-  return MapStatusReply({result, static_cast<std::size_t>(n)});
+  return MapStatusReply({t.ResultArea(), static_cast<std::size_t>(n)});
 }
 
 }  // namespace tkstat

@@ -43,10 +43,16 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className, std::chrono::milliseconds
   return s.found;
 }
 
+// Sends a message to another process's window, giving up if it hangs.
+DWORD_PTR Ask(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result);
+  return result;
+}
+
 std::wstring TextOf(HWND hwnd) {
   wchar_t buf[1024] = {};
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000,
-                      nullptr);
+  Ask(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf));
   return buf;
 }
 
@@ -118,24 +124,16 @@ bool MainWindow::Enabled(Element e) const {
 }
 
 std::uint32_t MainWindow::Color(Element e) const {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(form_, updtool::win32::kMsgQueryStyle, static_cast<WPARAM>(e), 0,
-                      SMTO_ABORTIFHUNG, 5000, &result);
-  return static_cast<std::uint32_t>(result & 0xFFFFFF);
+  return static_cast<std::uint32_t>(
+      Ask(form_, updtool::win32::kMsgQueryStyle, static_cast<WPARAM>(e), 0) & 0xFFFFFF);
 }
 
 bool MainWindow::Bold(Element e) const {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(form_, updtool::win32::kMsgQueryStyle, static_cast<WPARAM>(e), 0,
-                      SMTO_ABORTIFHUNG, 5000, &result);
-  return (result & (1u << 24)) != 0;
+  return (Ask(form_, updtool::win32::kMsgQueryStyle, static_cast<WPARAM>(e), 0) & (1u << 24)) != 0;
 }
 
 int MainWindow::Progress() const {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(Control(Element::ProgressBar1), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000,
-                      &result);
-  return static_cast<int>(result);
+  return static_cast<int>(Ask(Control(Element::ProgressBar1), PBM_GETPOS, 0, 0));
 }
 
 void MainWindow::Click(Element e) const {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,14 +94,26 @@ class UpdToolRun : public ::testing::Test {
     DeleteFileW(transcript_.c_str());
   }
 
-  // Starts the tool in `dir` (the build's folder by default) with the
-  // emulator's scenario lines, and finds its window unless it stops first.
-  void Launch(const std::string& scenario, const std::wstring& dir = L"") {
+  // Starts the tool in `dir` (the build's folder by default) from the
+  // working folder `cwd` (the test's output folder by default), with the
+  // emulator's scenario lines.
+  void Launch(const std::string& scenario, const std::wstring& dir = L"",
+              const std::wstring& cwd = L"") {
     const std::wstring scenarioFile = out_ + L"\\scenario.txt";
     std::ofstream(scenarioFile.c_str(), std::ios::binary)
         << scenario << "transcript_file = " << Narrow(transcript_) << "\n";
     const std::wstring toolDir = dir.empty() ? bin_ : dir;
-    ASSERT_TRUE(tool_.Start(toolDir + L"\\UpdTool.exe", scenarioFile, out_));
+    ASSERT_TRUE(tool_.Start(toolDir + L"\\UpdTool.exe", scenarioFile, cwd.empty() ? out_ : cwd));
+  }
+  // A folder `name` of the test's own holding copies of the build's `files`.
+  std::wstring FolderWith(const wchar_t* name, std::initializer_list<const wchar_t*> files) {
+    const std::wstring dir = out_ + L"\\" + name;
+    CreateDirectoryW(dir.c_str(), nullptr);
+    for (const wchar_t* f : files) {
+      EXPECT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE))
+          << Narrow(f);
+    }
+    return dir;
   }
   void FindWindow() { ASSERT_TRUE(window_.Find(tool_.Id(), 30s)) << "no main window"; }
   bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
@@ -229,12 +242,9 @@ TEST_F(UpdToolRun, TwoPrintersAreChosenInTheDialog) {
 
 TEST_F(UpdToolRun, MissingFirmwareFile) {
   // The tool in a folder of its own without the firmware image.
-  const std::wstring dir = out_ + L"\\tool";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  for (const wchar_t* f :
-       {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL", L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"}) {
-    ASSERT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE));
-  }
+  const std::wstring dir = FolderWith(L"tool", {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL",
+                                                L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"});
+  ASSERT_FALSE(HasFailure());
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
   Launch("", dir);
   FindWindow();
@@ -260,20 +270,11 @@ TEST_F(UpdToolRun, MissingFirmwareFile) {
 // tool says it cannot find its library and ends. (The monitor sits beside
 // the tool, so a planted library that did load would work.)
 TEST_F(UpdToolRun, LibraryPlantedInTheCurrentFolderIsNotLoaded) {
-  const std::wstring dir = out_ + L"\\tool";
-  const std::wstring planted = out_ + L"\\planted";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  CreateDirectoryW(planted.c_str(), nullptr);
-  ASSERT_TRUE(
-      CopyFileW((bin_ + L"\\UpdTool.exe").c_str(), (dir + L"\\UpdTool.exe").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW((bin_ + L"\\TKMON.DLL").c_str(), (dir + L"\\TKMON.DLL").c_str(), FALSE));
-  for (const wchar_t* f : {L"TkStat.dll", L"TKMON.DLL"}) {
-    ASSERT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (planted + L"\\" + f).c_str(), FALSE));
-  }
+  const std::wstring dir = FolderWith(L"tool", {L"UpdTool.exe", L"TKMON.DLL"});
+  const std::wstring planted = FolderWith(L"planted", {L"TkStat.dll", L"TKMON.DLL"});
+  ASSERT_FALSE(HasFailure());
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
-  const std::wstring scenarioFile = out_ + L"\\scenario.txt";
-  std::ofstream(scenarioFile.c_str()) << "transcript_file = " << Narrow(transcript_) << "\n";
-  ASSERT_TRUE(tool_.Start(dir + L"\\UpdTool.exe", scenarioFile, planted));
+  Launch("", dir, planted);
   MessageBoxView box;
   ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
   Shot(L"no-library");

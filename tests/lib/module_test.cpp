@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "framed_reply.h"
 #include "module_loader.h"
 #include "tkstat.h"
 
@@ -71,9 +72,7 @@ class LibraryModule : public ::testing::Test {
   }
 
   static void Reply(const std::string& payload, std::int32_t result = 1) {
-    char prefix[9];
-    std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
-    const std::string bytes = std::string(prefix, 8) + payload;
+    const std::string bytes = FramedReply(payload);
     Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor_, "TestMonitor_PushReply")(
         result, bytes.data(), static_cast<std::int32_t>(bytes.size()));
   }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "framed_reply.h"
 #include "transport/monitor.h"
 
 namespace tkstat::testing {
@@ -32,11 +32,7 @@ class ScriptedMonitor : public Monitor {
   // defaultResult with no reply bytes.
   void Push(ScriptedReply r) { replies_.push_back(std::move(r)); }
   // A successful read reply "<8-digit length><payload>".
-  void PushPayload(const std::string& payload) {
-    char prefix[9];
-    std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
-    Push({1, std::string(prefix, 8) + payload, -1});
-  }
+  void PushPayload(const std::string& payload) { Push({1, FramedReply(payload), -1}); }
   void PushFailure() { Push({0, "", -1}); }
 
   std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,

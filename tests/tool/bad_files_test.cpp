@@ -61,10 +61,7 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
                  std::to_string(c.size));
     sim::Scenario scenario;
     EmulatedTool t(scenario);
-    t.rig.spooler.printers = {testing::Usable("HR70", "USB001")};
-    t.rig.files.Write("HR70_0130.S", testing::FirmwareImage("HR70  1.30", 2000));
-    t.rig.files.Write("HR70_300_0130.MTD", testing::ColourData(400, 0xFC36));
-    t.rig.files.Write("HR70_600_0130.MTD", testing::ColourData(600, 0x8D66));
+    testing::Install(t);
     const std::filesystem::path path =
         std::filesystem::path(Narrow(t.rig.files.ToolDirectory())) / c.file;
     std::filesystem::remove(path);

@@ -14,17 +14,11 @@ namespace updtool {
 namespace {
 
 using E = Element;
+using tkstat::testing::FramedReply;
 using tkstat::testing::ScriptedMonitor;
-using tkstat::testing::ScriptedReply;
 
 constexpr char16_t kReady[] = u"** Firmware Update.**   Push START button.";
 constexpr char16_t kPrinterError[] = u"** Printer error **     Push END botton.";
-
-std::string Framed(const std::string& payload) {
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%08zu", payload.size());
-  return std::string(prefix, 8) + payload;
-}
 
 TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
   struct Case {
@@ -36,15 +30,15 @@ TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
   };
   const std::string longest(4088, 'V');
   const Case cases[] = {
-      {"unknown update-mode number", Framed("FU9\r"), "", kPrinterError, u""},
-      {"negative status", Framed("-1\r"), "", kPrinterError, u""},
+      {"unknown update-mode number", FramedReply("FU9\r"), "", kPrinterError, u""},
+      {"negative status", FramedReply("-1\r"), "", kPrinterError, u""},
       {"length prefix of letters", "ABCDEFGH0\r", "", kPrinterError, u""},
-      {"declared beyond what arrived", "000001000\r", Framed("HR70  1.20\r"), kReady,
+      {"declared beyond what arrived", "000001000\r", FramedReply("HR70  1.20\r"), kReady,
        u"HR70  1.20"},
-      {"4,088-byte version without CR", Framed("0\r"), Framed(longest), kReady,
+      {"4,088-byte version without CR", FramedReply("0\r"), FramedReply(longest), kReady,
        Widen(longest.substr(0, 4087))},
-      {"version without CR", Framed("0\r"), Framed("HR70  1.30"), kReady, u"HR70  1.3"},
-      {"version of letters for a length", Framed("0\r"), "0000000AHR70  1.30\r", kReady, u""},
+      {"version without CR", FramedReply("0\r"), FramedReply("HR70  1.30"), kReady, u"HR70  1.3"},
+      {"version of letters for a length", FramedReply("0\r"), "0000000AHR70  1.30\r", kReady, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

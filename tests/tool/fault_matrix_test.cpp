@@ -16,18 +16,12 @@ namespace {
 
 using testing::EmulatedTool;
 using testing::FakeWindow;
+using testing::Install;
 using E = Element;
 
 // Longer than any run can take with the tool's bounds: the update-mode
 // limit, the fixed waits, and the restart limit after which END is pressed.
 constexpr std::uint64_t kRunBoundMs = 60'000 + 1'000 + 13'000 + 10 * 60'000 + 5'000 + 60'000;
-
-void Install(EmulatedTool& t) {
-  t.rig.spooler.printers = {testing::Usable("HR70", "USB001")};
-  t.rig.files.Write("HR70_0130.S", testing::FirmwareImage("HR70  1.30", 3000));
-  t.rig.files.Write("HR70_300_0130.MTD", testing::ColourData(400, 0xFC36));
-  t.rig.files.Write("HR70_600_0130.MTD", testing::ColourData(600, 0x8D66));
-}
 
 struct Outcome {
   std::size_t exchanges = 0;

@@ -16,24 +16,12 @@ namespace {
 using namespace std::string_literals;
 using testing::EmulatedTool;
 using testing::FakeWindow;
+using testing::Install;
 using testing::Usable;
 using E = Element;
 
 constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
 constexpr char16_t kSystemError[] = u"** SYSTEM ERROR ** Turn off the Printer. ";
-
-struct Files {
-  std::string firmware = testing::FirmwareImage("HR70  1.30", 2000);
-  std::string mtd300 = testing::ColourData(400, 0xFC36);
-  std::string mtd600 = testing::ColourData(600, 0x8D66);
-};
-
-void Install(EmulatedTool& t, const Files& f = {}) {
-  t.rig.spooler.printers = {Usable("HR70", "USB001")};
-  t.rig.files.Write("HR70_0130.S", f.firmware);
-  t.rig.files.Write("HR70_300_0130.MTD", f.mtd300);
-  t.rig.files.Write("HR70_600_0130.MTD", f.mtd600);
-}
 
 // Loads the tool and presses START.
 void RunUpdate(EmulatedTool& t) {
@@ -117,7 +105,7 @@ TEST(Update, DataIsFilledAsSent) {
   for (const Case c : {Case{100, 10, 104, 12}, Case{33, 12, 34, 12}, Case{64, 13, 64, 16}}) {
     SCOPED_TRACE(c.firmware);
     EmulatedTool t;
-    Files f;
+    testing::SampleFiles f;
     f.firmware = std::string(c.firmware, 'S');
     f.mtd300 = std::string(c.colour, 'M');
     Install(t, f);
@@ -174,7 +162,7 @@ TEST(Update, SystemErrorThatClearsLetsTheUpdateFinish) {
 TEST(Update, VersionAndChecksumMismatches) {
   {
     EmulatedTool t;
-    Files f;
+    testing::SampleFiles f;
     f.firmware = testing::FirmwareImage("HR70  1.29", 2000);
     Install(t, f);
     RunUpdate(t);
@@ -327,7 +315,7 @@ TEST(Update, CarryOverRunsAfterTheTablesForHr30) {
   k.targetModel = u"HR30";
   k.firmwareVersion = u"HR30  1.30";
   EmulatedTool t(s, k);
-  Files f;
+  testing::SampleFiles f;
   f.firmware = testing::FirmwareImage("HR30  1.30", 2000);
   Install(t, f);
   RunUpdate(t);

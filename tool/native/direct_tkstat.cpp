@@ -1,93 +1,84 @@
 #include "native/direct_tkstat.h"
 
-#include "frame/frame.h"
-#include "queries/info.h"
-#include "queries/status.h"
-#include "writes/writes.h"
-
 namespace updtool {
-
-using tkstat::TextQuery;
-using tkstat::TextRule;
-using tkstat::frame::Cmd;
 
 std::int32_t DirectTkStat::RnInitialize(const char16_t* portName) {
   return lib_.PortInitialize(portName);
 }
 std::int32_t DirectTkStat::RnGetStatus(std::int32_t port) {
-  return tkstat::GetStatus(lib_, port);
+  return lib_.GetStatus(port);
 }
 std::int32_t DirectTkStat::RnGetVersion(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kFirmwareVersion, TextRule::kLessOne, text);
+  return lib_.GetFirmwVersion(port, text);
 }
 std::int32_t DirectTkStat::RnGetSensorInfo(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kSensor, TextRule::kLessOne, text);
+  return lib_.GetSensorInfo(port, text);
 }
 std::int32_t DirectTkStat::RnGetMedia(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kMedia, TextRule::kFromThird, text);
+  return lib_.GetMedia(port, text);
 }
 std::int32_t DirectTkStat::RnGetMediaLotNo(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kMediaLot, TextRule::kFixedTwenty, text);
+  return lib_.GetMediaLotNo(port, text);
 }
 std::int32_t DirectTkStat::RnGetSerialNo(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kSerialNumber, TextRule::kLessOne, text);
+  return lib_.GetSerialNo(port, text);
 }
 std::int32_t DirectTkStat::RnGetColorDataVersion(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kColorVersionRead, TextRule::kWhole, text);
+  return lib_.GetColorDataVersion(port, text);
 }
 std::int32_t DirectTkStat::RnGetColorDataChecksum(std::int32_t port, char* text) {
-  return TextQuery(lib_, port, Cmd::kColorChecksum, TextRule::kLessOne, text);
+  return lib_.GetColorDataChecksum(port, text);
 }
 std::int32_t DirectTkStat::RnGetPQTY(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kPqty);
+  return lib_.GetPQTY(port);
 }
 std::int32_t DirectTkStat::RnGetCounterL(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kCounterLife);
+  return lib_.GetCounterL(port);
 }
 std::int32_t DirectTkStat::RnGetCounterA(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kCounterA);
+  return lib_.GetCounterA(port);
 }
 std::int32_t DirectTkStat::RnGetCounterB(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kCounterB);
+  return lib_.GetCounterB(port);
 }
 std::int32_t DirectTkStat::RnGetMediaCounter(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kMediaQty);
+  return lib_.GetMediaCounter(port);
 }
 std::int32_t DirectTkStat::RnGetMediaColorOffset(std::int32_t port) {
-  return tkstat::GetMediaColorOffset(lib_, port);
+  return lib_.GetMediaColorOffset(port);
 }
 std::int32_t DirectTkStat::RnGetResolutionH(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kResolutionH);
+  return lib_.GetResolutionH(port);
 }
 std::int32_t DirectTkStat::RnGetResolutionV(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kResolutionV);
+  return lib_.GetResolutionV(port);
 }
 std::int32_t DirectTkStat::RnGetFreeBuffer(std::int32_t port) {
-  return tkstat::NumberQuery(lib_, port, Cmd::kFreeBuffer);
+  return lib_.GetFreeBuffer(port);
 }
 std::int32_t DirectTkStat::RnSetClearCounterA(std::int32_t port) {
-  return tkstat::SetClearCounter(lib_, port, 'A');
+  return lib_.SetClearCounterA(port);
 }
 std::int32_t DirectTkStat::RnSetClearCounterB(std::int32_t port) {
-  return tkstat::SetClearCounter(lib_, port, 'B');
+  return lib_.SetClearCounterB(port);
 }
 std::int32_t DirectTkStat::RnSetFirmwUpdateMode(std::int32_t port) {
-  return tkstat::SendFrame(lib_, port, Cmd::kFlashRewrite);
+  return lib_.SetFirmwUpdateMode(port);
 }
 std::int32_t DirectTkStat::RnSetFirmwDataWrite(std::int32_t port, const void* data,
                                                std::int32_t length) {
-  return tkstat::SetDataWrite(lib_, port, Cmd::kFlashProgram, data, length);
+  return lib_.SetFirmwDataWrite(port, data, length);
 }
 std::int32_t DirectTkStat::RnSetColorDataWrite(std::int32_t port, const void* data,
                                                std::int32_t length) {
-  return tkstat::SetDataWrite(lib_, port, Cmd::kColorDataWrite, data, length);
+  return lib_.SetColorDataWrite(port, data, length);
 }
 std::int32_t DirectTkStat::RnSetColorDataVersion(std::int32_t port, const void* data,
                                                  std::int32_t length) {
-  return tkstat::SetColorDataVersion(lib_, port, data, length);
+  return lib_.SetColorDataVersion(port, data, length);
 }
 std::int32_t DirectTkStat::RnSetColorDataClear(std::int32_t port) {
-  return tkstat::SendFrame(lib_, port, Cmd::kColorDataClear);
+  return lib_.SetColorDataClear(port);
 }
 std::int32_t DirectTkStat::RnSetCommand(std::int32_t port, const void* data, std::int32_t length) {
   return lib_.SetCommand(port, data, length);

@@ -3,17 +3,14 @@
 // monitor). Natively built only: the Windows program binds tkstat.dll.
 #pragma once
 
+#include "exports/library.h"
 #include "state/tkstat_api.h"
-#include "transport/transport.h"
 
 namespace updtool {
 
 class DirectTkStat final : public TkStatApi {
  public:
   explicit DirectTkStat(tkstat::Monitor& monitor) : lib_(&monitor) {}
-
-  // The library's module-wide state (its port table).
-  tkstat::Transport& Library() { return lib_; }
 
   std::int32_t RnInitialize(const char16_t* portName) override;
   std::int32_t RnGetStatus(std::int32_t port) override;
@@ -48,7 +45,7 @@ class DirectTkStat final : public TkStatApi {
                               void* data, std::int32_t dataCapacity) override;
 
  private:
-  tkstat::Transport lib_;
+  tkstat::Library lib_;
 };
 
 }  // namespace updtool

@@ -70,4 +70,20 @@ inline std::string ColourData(std::size_t size, std::uint16_t checksum) {
   return {};
 }
 
+// The three data files of an update, small, with the version and checksums
+// the tool expects.
+struct SampleFiles {
+  std::string firmware = FirmwareImage("HR70  1.30", 2000);
+  std::string mtd300 = ColourData(400, 0xFC36);
+  std::string mtd600 = ColourData(600, 0x8D66);
+};
+
+// One usable printer on USB001 and the data files in the tool's folder.
+inline void Install(EmulatedTool& t, const SampleFiles& f = {}) {
+  t.rig.spooler.printers = {Usable("HR70", "USB001")};
+  t.rig.files.Write("HR70_0130.S", f.firmware);
+  t.rig.files.Write("HR70_300_0130.MTD", f.mtd300);
+  t.rig.files.Write("HR70_600_0130.MTD", f.mtd600);
+}
+
 }  // namespace updtool::testing
