@@ -1,6 +1,7 @@
 #include "shell/form1.h"
 
 #include <array>
+#include <optional>
 
 #include "gating/ppos_model.h"
 #include "shell/port_lookup.h"
@@ -8,6 +9,8 @@
 #include "state/text.h"
 #include "transfer/color_data_transfer.h"
 #include "transfer/firmware_transfer.h"
+#include "transfer/update_failure.h"
+#include "transfer/update_files.h"
 
 namespace updtool {
 namespace {
@@ -40,18 +43,15 @@ void Form1::Load() {
 
 void Form1::Click(Element button) {
   Enter([&] {
-    if (button == E::Command1) Start();
-    if (button == E::Command2) Unload();  // END closes the window
+    if (button == E::Command1 && ctx_.buttons.start && !starting_) Start();
+    if (button == E::Command2 && ctx_.buttons.end) Unload();  // END closes the window
   });
 }
 
 void Form1::CloseCommand() {
   Enter([&] {
-    if (starting_) {
-      closePending_ = true;
-    } else {
-      Unload();
-    }
+    // Closing in the middle of START would end it between two writes.
+    if (!starting_ || ctx_.buttons.end) Unload();
   });
 }
 
@@ -82,7 +82,7 @@ void Form1::InitialDisplay() {
   w.SetEnabled(E::Label18, false);
   w.SetVisible(E::Picture15, false);
   w.SetVisible(E::Picture16, true);
-  w.SetEnabled(E::Command2, false);
+  EnableButton(ctx_, E::Command2, false);
 }
 
 bool Form1::DetectPrinters() {
@@ -127,7 +127,7 @@ void Form1::Startup() {
     }
   }
 
-  w.SetEnabled(E::Command1, false);
+  EnableButton(ctx_, E::Command1, false);
   const std::int32_t status = ctx_.api.RnGetStatus(st.port);
   if (!IsAcceptedStatus(status)) {
     ShowStartupPrinterError(status);
@@ -138,9 +138,21 @@ void Form1::Startup() {
   const std::int32_t n = ctx_.api.RnGetVersion(st.port, version.data());
   w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), n));
   if (Trim(w.Caption(E::Label4)) == Trim(w.Caption(E::Text1))) {
-    w.SetCaption(E::Text5, kUpToDateMessage);
+    // The firmware is current; an update interrupted after its flash may
+    // have left the colour data unwritten.
+    colorDataOnly_ = !ColorDataCurrent();
+    if (!colorDataOnly_) {
+      w.SetCaption(E::Text5, kUpToDateMessage);
+      MarkDone(w, E::Picture1, E::Picture2);
+      EnableButton(ctx_, E::Command2, true);
+      return;
+    }
+    w.SetForeColor(E::Text5, kBlue);
+    w.SetCaption(E::Text5, kColorDataDueMessage);
     MarkDone(w, E::Picture1, E::Picture2);
-    w.SetEnabled(E::Command2, true);
+    EnableButton(ctx_, E::Command2, false);
+    w.Refresh();
+    EnableButton(ctx_, E::Command1, true);
     return;
   }
 
@@ -148,17 +160,29 @@ void Form1::Startup() {
   st.ppos_set = ctx_.constants.targetModel == kPposModel
                     ? CheckPposModel(ctx_.api, st.port, w.Caption(E::Text1))
                     : kFalse;
-  w.SetEnabled(E::Command2, false);
+  EnableButton(ctx_, E::Command2, false);
   w.SetCaption(E::Text5, kUpdateDueMessage);
   w.Refresh();
-  w.SetEnabled(E::Command1, true);
+  EnableButton(ctx_, E::Command1, true);
+}
+
+bool Form1::ColorDataCurrent() {
+  const ToolConstants& k = ctx_.constants;
+  const auto readBack = [&](std::int32_t (TkStatApi::*query)(std::int32_t, char*)) {
+    std::array<char, kTextBufferSize> reply{};
+    const std::int32_t n = (ctx_.api.*query)(ctx_.state.port, reply.data());
+    return n < 0 ? std::optional<Text>() : Trim(TakeReply(reply.data(), reply.size(), n));
+  };
+  const auto version = readBack(&TkStatApi::RnGetColorDataVersion);
+  const auto checksum = readBack(&TkStatApi::RnGetColorDataChecksum);
+  return version == Trim(k.colorFile600) && checksum == Trim(k.checksum600);
 }
 
 void Form1::ShowStartupPrinterError(std::int32_t status) {
   Window& w = ctx_.window;
   w.SetForeColor(E::Text5, kRed);
   w.SetCaption(E::Text5, kPrinterErrorMessage);
-  w.SetEnabled(E::Command2, true);
+  EnableButton(ctx_, E::Command2, true);
   if (status == kStatusMedia) {
     w.SetForeColor(E::Text5, kRed);
     w.SetCaption(E::Text5, kMediaMessage);
@@ -167,28 +191,26 @@ void Form1::ShowStartupPrinterError(std::int32_t status) {
 
 void Form1::Start() {
   Window& w = ctx_.window;
-  const ToolConstants& k = ctx_.constants;
   starting_ = true;
 
-  w.SetEnabled(E::Command1, false);
-  w.SetEnabled(E::Command2, false);
-  w.SetCaption(E::Text1, u"");
+  EnableButton(ctx_, E::Command1, false);
+  EnableButton(ctx_, E::Command2, false);
+  // Writing the colour data only, the firmware row keeps what start-up
+  // confirmed.
+  if (!colorDataOnly_) w.SetCaption(E::Text1, u"");
   w.SetCaption(E::Text5, u"");
   for (Element label : {E::Label3, E::Label4, E::Label5, E::Label6}) w.SetForeColor(label, kBlack);
-  MarkPending(w, E::Picture1, E::Picture2);
+  if (!colorDataOnly_) MarkPending(w, E::Picture1, E::Picture2);
   MarkPending(w, E::Picture3, E::Picture4);
   w.Refresh();
 
   const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
   if (IsAcceptedStatus(status)) {
-    // Every step runs whatever the one before showed; each shows its own
-    // outcome.
-    TransferFirmware(ctx_, k.firmwareFile);
-    TransferColorData(ctx_, k.colorFile300);
-    TransferColorData(ctx_, k.colorFile600);
-    if (ctx_.state.ppos_set == kTrue) module2_.CarryOverPpos(kTrue);
-    w.SetCaption(E::Text5, kCompleteMessage);
-    w.SetEnabled(E::Command2, true);
+    if (RunUpdate()) {
+      w.SetForeColor(E::Text5, kBlue);
+      w.SetCaption(E::Text5, kCompleteMessage);
+      EnableButton(ctx_, E::Command2, true);
+    }
   } else {
     w.SetForeColor(E::Text5, kRed);
     w.SetCaption(E::Text5, kPrinterErrorMessage);
@@ -196,13 +218,50 @@ void Form1::Start() {
       w.SetForeColor(E::Text5, kRed);
       w.SetCaption(E::Text5, kMediaMessage);
     }
-    w.SetEnabled(E::Command2, true);
+    EnableButton(ctx_, E::Command2, true);
     w.Refresh();
   }
   w.Refresh();
-
   starting_ = false;
-  if (closePending_) Unload();
+}
+
+bool Form1::RunUpdate() {
+  Window& w = ctx_.window;
+  const bool firmware = !colorDataOnly_;
+  // Step 1 reads every file the update sends before anything changes the
+  // printer.
+  if (firmware) {
+    w.SetBold(E::Label12, true);
+    w.SetProgress(10);
+    w.Refresh();
+  }
+  const UpdateFiles files = ReadUpdateFiles(ctx_, firmware);
+  if (firmware) {
+    w.SetProgress(20);
+    w.Refresh();
+  }
+  if (!files.Ok()) {
+    ShowLoadFailure(w, files.failedName, files.failure);
+    ShowFailure(ctx_, kDataFileErrorMessage);
+    return false;
+  }
+
+  if (firmware) {
+    MarkDone(w, E::Picture5, E::Picture6);
+    w.SetBold(E::Label12, false);
+    if (!TransferFirmware(ctx_, files.firmware)) return false;
+  } else {
+    w.SetBold(E::Label16, true);
+    w.SetProgress(80);
+    w.Refresh();
+  }
+  // The tables are cleared only once the firmware is confirmed and both
+  // files are in hand; each table stops the update when it does not read
+  // back.
+  if (!TransferColorData(ctx_, ColorTable::kFirst, files.table300)) return false;
+  if (!TransferColorData(ctx_, ColorTable::kSecond, files.table600)) return false;
+  if (ctx_.state.ppos_set == kTrue) module2_.CarryOverPpos(kTrue);
+  return true;
 }
 
 }  // namespace updtool

@@ -19,6 +19,9 @@ inline constexpr char16_t kUpdateDueMessage[] = u"** Firmware Update.**   Push S
 inline constexpr char16_t kPrinterErrorMessage[] = u"** Printer error **     Push END botton.";
 inline constexpr char16_t kMediaMessage[] = u"* Error * Push END botton & Please attach the Media.";
 inline constexpr char16_t kCompleteMessage[] = u"** Compleat **     Push END button.";
+// The firmware is current but the colour data is not (an update that was
+// interrupted after the flash): START writes the tables only.
+inline constexpr char16_t kColorDataDueMessage[] = u"** MTD data update.**   Push START button.";
 
 class Form1 final : public Form1Events {
  public:
@@ -27,10 +30,11 @@ class Form1 final : public Form1Events {
   // Start-up: initial display, printer detection and choice, port
   // registration, status and version check.
   void Load();
-  // Command1 runs START, Command2 (END) closes the window.
+  // Command1 runs START, once; Command2 (END) closes the window. A click on
+  // a button that the logic has not enabled is dropped.
   void Click(Element button) override;
-  // The window's close command. While START runs it waits until the
-  // sequence has finished; then, as at any other time, the window closes.
+  // The window's close command closes the window, except while START runs:
+  // then it is dropped, unless END is enabled, where it acts as END.
   void CloseCommand() override;
 
   bool Ended() const { return ended_; }
@@ -44,7 +48,12 @@ class Form1 final : public Form1Events {
   void InitialDisplay();
   // False when the user chose Ignore: no printer is registered then.
   bool DetectPrinters();
+  // Whether the printer holds both colour-data tables of this update, read
+  // back as the last one the update writes.
+  bool ColorDataCurrent();
   void Start();
+  // START's update after an accepted status; false where it stopped.
+  bool RunUpdate();
   void ShowStartupPrinterError(std::int32_t status);
   void Unload();
 
@@ -53,7 +62,9 @@ class Form1 final : public Form1Events {
   bool ended_ = false;
   int depth_ = 0;
   bool starting_ = false;
-  bool closePending_ = false;
+  // Start-up found the firmware current and the colour data not: START
+  // writes the tables only.
+  bool colorDataOnly_ = false;
 };
 
 }  // namespace updtool

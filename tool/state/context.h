@@ -11,6 +11,13 @@
 
 namespace updtool {
 
+// START and END as the logic last set them. The logic acts on a click only
+// when it has itself enabled that button, whatever the window passes on.
+struct Buttons {
+  bool start = false;
+  bool end = false;
+};
+
 struct ToolContext {
   Window& window;
   Spooler& spooler;
@@ -19,6 +26,15 @@ struct ToolContext {
   TkStatApi& api;
   ToolState& state;
   ToolConstants constants{};
+  Buttons buttons{};
 };
+
+// Enables or disables Command1 (START) or Command2 (END) on the window and
+// remembers it.
+inline void EnableButton(ToolContext& ctx, Element button, bool enabled) {
+  ctx.window.SetEnabled(button, enabled);
+  if (button == Element::Command1) ctx.buttons.start = enabled;
+  if (button == Element::Command2) ctx.buttons.end = enabled;
+}
 
 }  // namespace updtool

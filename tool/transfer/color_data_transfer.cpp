@@ -5,7 +5,7 @@
 #include <string>
 
 #include "state/text.h"
-#include "transfer/data_file.h"
+#include "transfer/update_failure.h"
 
 namespace updtool {
 namespace {
@@ -18,11 +18,16 @@ struct TableRow {
   Element blank;
   Element checkMark;
   std::int32_t progress;
-  bool first;
+  Text ToolConstants::*fileName;  // also the table's version
+  Text ToolConstants::*checksum;
 };
 
-constexpr TableRow kFirstTable{E::Label5, E::Label6, E::Picture3, E::Picture4, 90, true};
-constexpr TableRow kSecondTable{E::Label11, E::Label18, E::Picture16, E::Picture15, 100, false};
+constexpr TableRow kRows[] = {
+    {E::Label5, E::Label6, E::Picture3, E::Picture4, 90, &ToolConstants::colorFile300,
+     &ToolConstants::checksum300},
+    {E::Label11, E::Label18, E::Picture16, E::Picture15, 100, &ToolConstants::colorFile600,
+     &ToolConstants::checksum600},
+};
 
 // The single-byte version text, followed by zero bytes up to the multiple
 // of 16 that the library sends.
@@ -34,19 +39,14 @@ std::string VersionBytes(const Text& name) {
 
 }  // namespace
 
-void TransferColorData(ToolContext& ctx, const Text& fileName) {
+bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& data) {
   Window& w = ctx.window;
   const std::int32_t port = ctx.state.port;
+  const bool first = table == ColorTable::kFirst;
+  const TableRow& row = kRows[first ? 0 : 1];
+  const Text& fileName = ctx.constants.*row.fileName;
 
-  const LoadedFile data = LoadDataFile(ctx.files, fileName, kColorDataFill, [&] { w.Refresh(); });
-  if (!data.Loaded()) {
-    ShowLoadFailure(w, fileName, data.outcome);
-    return;
-  }
-
-  // The first table is known by its name; any other name is the second.
-  const TableRow& row = Trim(fileName) == Trim(w.Caption(E::Label5)) ? kFirstTable : kSecondTable;
-  if (row.first) {
+  if (first) {
     ctx.api.RnSetColorDataClear(port);
     ctx.clock.Sleep(kColorClearMs);
   }
@@ -54,37 +54,36 @@ void TransferColorData(ToolContext& ctx, const Text& fileName) {
   ctx.api.RnSetColorDataVersion(port, version.data(), static_cast<std::int32_t>(fileName.size()));
   ctx.api.RnSetColorDataWrite(port, data.data.data(), data.Length());
 
-  // Each check compares no more characters than the printer returned. A
-  // failed query shows an empty text and counts as a mismatch.
+  // The version must read back whole: a shorter or a longer one is another
+  // table. A failed query shows an empty text and counts as a mismatch.
   std::array<char, kTextBufferSize> reply{};
   const std::int32_t v = ctx.api.RnGetColorDataVersion(port, reply.data());
-  const Text expectedVersion = Left(w.Caption(row.versionLabel), v);
   w.SetCaption(row.versionLabel, TakeReply(reply.data(), reply.size(), v));
-  if (v < 0 || Trim(w.Caption(row.versionLabel)) != Trim(expectedVersion)) {
-    w.SetForeColor(row.versionLabel, kRed);
-  }
+  const bool versionConfirmed = v >= 0 && Trim(w.Caption(row.versionLabel)) == Trim(fileName);
+  if (!versionConfirmed) w.SetForeColor(row.versionLabel, kRed);
 
+  // Likewise the checksum: an empty or cut reply confirms nothing.
   reply.fill('\0');
   const std::int32_t c =
       std::min(ctx.api.RnGetColorDataChecksum(port, reply.data()), kChecksumWidth);
-  // The read-back must carry the whole expected checksum: an empty or cut
-  // reply confirms nothing, so it is not compared with as few characters.
-  const Text expectedSum = Left(w.Caption(row.checksumLabel) + u"    ", kChecksumWidth);
   w.SetCaption(row.checksumLabel, TakeReply(reply.data(), reply.size(), c));
   w.SetEnabled(row.checksumLabel, true);
-  if (c >= 0 && Trim(w.Caption(row.checksumLabel)) == Trim(expectedSum)) {
-    w.SetForeColor(row.checksumLabel, kBlue);
-    MarkDone(w, row.blank, row.checkMark);
-  } else {
-    w.SetForeColor(row.checksumLabel, kRed);
-  }
+  const bool checksumConfirmed =
+      c >= 0 && Trim(w.Caption(row.checksumLabel)) == Trim(ctx.constants.*row.checksum);
+  w.SetForeColor(row.checksumLabel, checksumConfirmed ? kBlue : kRed);
 
+  if (!versionConfirmed || !checksumConfirmed) {
+    ShowFailure(ctx, kColorDataErrorMessage);
+    return false;
+  }
+  MarkDone(w, row.blank, row.checkMark);
   w.SetProgress(row.progress);
-  if (!row.first) {
+  if (!first) {
     MarkDone(w, E::Picture13, E::Picture14);
     w.SetBold(E::Label16, false);
   }
   w.Refresh();
+  return true;
 }
 
 }  // namespace updtool

@@ -1,11 +1,14 @@
 // Module1's colour-data transfer: write one colour/control data table,
 // versioned with its file name, and check its version and checksum read
-// back against what the window shows. The outcome shows only on the window.
+// back. The caller says which table it writes; the first one clears the
+// printer's tables before it. A table whose version or checksum does not
+// read back as expected stops the update (false).
 #pragma once
 
 #include <cstdint>
 
 #include "state/context.h"
+#include "transfer/data_file.h"
 
 namespace updtool {
 
@@ -14,6 +17,13 @@ inline constexpr std::uint32_t kColorClearMs = 5'000;
 // Characters of a checksum.
 inline constexpr std::int32_t kChecksumWidth = 4;
 
-void TransferColorData(ToolContext& ctx, const Text& fileName);
+enum class ColorTable : std::uint8_t {
+  kFirst,   // "MTD Ver 300": the first file, written after the tables are cleared
+  kSecond,  // "MTD Ver 600"
+};
+
+// Writes `data`, the table's file as the pre-flight read it. True when the
+// version and the checksum both read back as expected.
+bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& data);
 
 }  // namespace updtool

@@ -3,23 +3,22 @@
 #include <array>
 
 #include "state/text.h"
-#include "transfer/data_file.h"
+#include "transfer/update_failure.h"
 
 namespace updtool {
 namespace {
 
 using E = Element;
 
+// What the library returns when the image did not go out: the monitor
+// refused it (0), or the header piece before it failed (-1).
+constexpr bool ImageRefused(std::int32_t r) {
+  return r == 0 || r == -1;
+}
+
 // The printer has come back from its flash rewrite.
 bool IsReadyAgain(std::int32_t s) {
   return s == kStatusReady || s == kStatus1100 || s == kStatusMedia || s == kStatus1000;
-}
-
-void ShowError(Window& w, const char16_t* message) {
-  w.SetForeColor(E::Text5, kRed);
-  w.SetCaption(E::Text5, message);
-  w.SetEnabled(E::Command2, true);
-  w.Refresh();
 }
 
 bool WaitForUpdateMode(ToolContext& ctx) {
@@ -28,58 +27,55 @@ bool WaitForUpdateMode(ToolContext& ctx) {
     waited += kUpdateModePollMs;
     if (ctx.api.RnGetStatus(ctx.state.port) == kStatusUpdateMode) return true;
     if (waited >= kUpdateModeLimitMs) {
-      ShowError(ctx.window, kNoUpdateModeMessage);
+      ShowFailure(ctx, kRewriteModeErrorMessage);
       return false;
     }
   }
 }
 
-// Polls until the printer reports one of the ready codes. Codes above
-// 0x20001 (compared signed, so the failure code is not one) are a system
-// error; the refresh then lets END end the program.
+// Polls until the printer reports one of the ready codes. A code above
+// 0x20001 (compared signed, so the failure code is not one) shows the
+// system error; after the restart limit the user is told the printer did
+// not restart, and that stays until the printer answers. While either
+// shows, END is enabled and every poll refreshes, so END can end the
+// program. Once the printer is ready, END is disabled again and the message
+// line cleared, before anything more is sent.
 void WaitForRestart(ToolContext& ctx) {
+  Window& w = ctx.window;
   bool toldNoRestart = false;
   for (std::uint32_t waited = 0;;) {
     ctx.clock.Sleep(kRestartPollMs);
     waited += kRestartPollMs;
     const std::int32_t s = ctx.api.RnGetStatus(ctx.state.port);
-    if (s > kStatus1000) ShowError(ctx.window, kSystemErrorMessage);
-    if (IsReadyAgain(s)) return;
-    if (waited >= kRestartLimitMs) {
-      if (!toldNoRestart) {
-        toldNoRestart = true;
-        ShowError(ctx.window, kNoRestartMessage);
-      } else if (s <= kStatus1000) {
-        ctx.window.Refresh();  // keeps END usable while polling goes on
-      }
+    if (IsReadyAgain(s)) break;
+    if (!toldNoRestart && waited >= kRestartLimitMs) {
+      toldNoRestart = true;
+      ShowFailure(ctx, kNoRestartMessage);
+    } else if (!toldNoRestart && s > kStatus1000) {
+      ShowFailure(ctx, kSystemErrorMessage);
+    } else if (ctx.buttons.end) {
+      w.Refresh();
     }
+  }
+  if (ctx.buttons.end) {
+    EnableButton(ctx, E::Command2, false);
+    w.SetCaption(E::Text5, u"");
+    w.SetForeColor(E::Text5, kBlue);
+    w.Refresh();
   }
 }
 
 }  // namespace
 
-void TransferFirmware(ToolContext& ctx, const Text& fileName) {
+bool TransferFirmware(ToolContext& ctx, const LoadedFile& image) {
   Window& w = ctx.window;
   const std::int32_t port = ctx.state.port;
 
-  w.SetBold(E::Label12, true);
-  w.SetProgress(10);
-  w.Refresh();
-  const LoadedFile image = LoadDataFile(ctx.files, fileName, kFirmwareFill);
-  w.SetProgress(20);
-  w.Refresh();
-  if (!image.Loaded()) {
-    ShowLoadFailure(w, fileName, image.outcome);
-    return;
-  }
-
-  MarkDone(w, E::Picture5, E::Picture6);
-  w.SetBold(E::Label12, false);
   w.SetBold(E::Label13, true);
   w.Refresh();
 
   ctx.api.RnSetFirmwUpdateMode(port);
-  if (!WaitForUpdateMode(ctx)) return;
+  if (!WaitForUpdateMode(ctx)) return false;
 
   w.SetProgress(30);
   MarkDone(w, E::Picture7, E::Picture8);
@@ -87,8 +83,10 @@ void TransferFirmware(ToolContext& ctx, const Text& fileName) {
   w.SetBold(E::Label14, true);
   w.Refresh();
 
-  // Any non-zero result, the library's -1 included, means the image went out.
-  if (ctx.api.RnSetFirmwDataWrite(port, image.data.data(), image.Length()) == 0) return;
+  if (ImageRefused(ctx.api.RnSetFirmwDataWrite(port, image.data.data(), image.Length()))) {
+    ShowFailure(ctx, kTransmitErrorMessage);
+    return false;
+  }
 
   ctx.clock.Sleep(kAfterImageMs);
   MarkDone(w, E::Picture9, E::Picture10);
@@ -106,18 +104,20 @@ void TransferFirmware(ToolContext& ctx, const Text& fileName) {
   std::array<char, kTextBufferSize> version{};
   const std::int32_t v = ctx.api.RnGetVersion(port, version.data());
   w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), v));
-  if (v >= 0 && Trim(w.Caption(E::Text1)) == Trim(w.Caption(E::Label4))) {
-    w.SetForeColor(E::Text1, kBlue);
-    MarkDone(w, E::Picture1, E::Picture2);
-  } else {
+  if (v < 0 || Trim(w.Caption(E::Text1)) != Trim(ctx.constants.firmwareVersion)) {
     w.SetForeColor(E::Text1, kRed);
+    ShowFailure(ctx, kVersionErrorMessage);
+    return false;
   }
+  w.SetForeColor(E::Text1, kBlue);
+  MarkDone(w, E::Picture1, E::Picture2);
 
   MarkDone(w, E::Picture11, E::Picture12);
   w.SetBold(E::Label15, false);
   w.SetBold(E::Label16, true);
   w.SetProgress(80);
   w.Refresh();
+  return true;
 }
 
 }  // namespace updtool
