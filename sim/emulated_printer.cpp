@@ -66,6 +66,7 @@ std::string EmulatedPrinter::StatusPayload() {
   if (statusIndex_ < scenario_.statusSequence.size()) {
     return scenario_.statusSequence[statusIndex_++];
   }
+  if (state_.bootLoader != 0) return Cr("FU1");
   if (updateMode_) {
     const bool ready = now_() >= rewriteAt_ + scenario_.rewriteDelayMs;
     return Cr(ready ? "FU1" : std::to_string(state_.idleStatus));
@@ -81,7 +82,7 @@ std::string EmulatedPrinter::Answer(const Frame& f) {
   const PrinterState& s = state_;
   if (f.group == "STATUS") return StatusPayload();
   if (f.group == "INFO") {
-    if (f.name == "FVER") return Cr(s.firmwareVersion);
+    if (f.name == "FVER") return Cr(s.bootLoader != 0 ? std::string() : s.firmwareVersion);
     if (f.name == "SENSOR") return Cr(s.sensor);
     if (f.name == "MEDIA") return Cr(s.media);
     if (f.name == "PQTY") return Number("PQTY", s.pqty);
@@ -137,7 +138,7 @@ void EmulatedPrinter::Apply(const Frame& f) {
     // The printer rewrites its flash and restarts: it is gone for a while,
     // then comes back with the firmware the image carries (an image without
     // a readable version leaves the old firmware in place).
-    pendingVersion_ = ImageVersion(f.payload).value_or(s.firmwareVersion);
+    pendingVersion_ = ImageVersion(f.payload).value_or(s.bootLoader != 0 ? "" : s.firmwareVersion);
     restartUntil_ = now_() + scenario_.restartMs;
     restarting_ = true;
     changed = false;
@@ -145,8 +146,9 @@ void EmulatedPrinter::Apply(const Frame& f) {
     s.tables.clear();
     s.currentTable.clear();
   } else if (f.group == "TBL_WT" && f.name == "Version") {
+    // A new version starts the table afresh; its data follows.
     s.currentTable = UpToZero(f.payload);
-    s.tables[s.currentTable];
+    s.tables[s.currentTable].clear();
   } else if (f.group == "TBL_WT" && f.name == "CTRLD_UPDATE_MT") {
     s.tables[s.currentTable] = f.payload;
   } else {
@@ -158,7 +160,12 @@ void EmulatedPrinter::Apply(const Frame& f) {
 void EmulatedPrinter::FinishRestart() {
   restarting_ = false;
   updateMode_ = false;
-  state_.firmwareVersion = pendingVersion_;
+  // A boot loader programmed with an image that carries no version stays
+  // what it is.
+  if (!pendingVersion_.empty()) {
+    state_.firmwareVersion = pendingVersion_;
+    state_.bootLoader = 0;
+  }
   systemErrorsLeft_ = scenario_.systemErrorPolls;
   reader_.Clear();
   Persist();
@@ -177,16 +184,30 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   const bool scriptedFault =
       calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
   if (restarting_ && entry.timeMs >= restartUntil_) FinishRestart();
+  if (calls_ == scenario_.powerCutAt) {  // the call is lost, and the printer starts again
+    PowerUp();
+    Record(entry);
+    return 0;
+  }
   if (scriptedFault || restarting_) {  // the device is not there
     Record(entry);
     return 0;
   }
 
+  // The printer gives up on a frame whose sender went quiet in the middle.
+  if (reader_.Pending() > 0 && entry.timeMs - lastReceived_ >= scenario_.receiveTimeoutMs) {
+    reader_.Clear();
+  }
+  lastReceived_ = entry.timeMs;
   reader_.Feed({reinterpret_cast<const std::uint8_t*>(entry.sent.data()), entry.sent.size()});
   std::optional<std::string> answer;
   while (auto f = reader_.Next()) {
     frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->payload.size()));
     const auto& cmd = *f;
+    if (!scenario_.failCommand.empty() && cmd.name == scenario_.failCommand) {
+      Record(entry);  // refused: the frame has no effect
+      return 0;
+    }
     const bool isRead = cmd.group == "STATUS" || cmd.group == "INFO" || cmd.group == "TBL_RD" ||
                         cmd.group == "MNT_RD";
     if (isRead) {
@@ -209,6 +230,21 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   }
   Record(entry);
   return entry.result;
+}
+
+void EmulatedPrinter::PowerUp() {
+  // A flash rewrite that was cut leaves only the boot loader; anything
+  // before the program command never touched the flash.
+  if (restarting_) {
+    state_.bootLoader = 1;
+    state_.firmwareVersion.clear();
+  }
+  restarting_ = false;
+  updateMode_ = false;
+  pendingVersion_.clear();
+  systemErrorsLeft_ = 0;
+  reader_.Clear();
+  Persist();
 }
 
 void EmulatedPrinter::Persist() const {

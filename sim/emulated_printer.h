@@ -44,6 +44,10 @@ struct PrinterState {
   // up to their first zero byte), and the table the last version write chose.
   std::map<std::string, std::string> tables;
   std::string currentTable;
+  // Power was lost while the flash was being rewritten: only the boot
+  // loader runs. It reports "FU1" and an empty version until a whole image
+  // is written and programmed again.
+  std::int32_t bootLoader = 0;
 };
 
 // How the printer behaves over time and which faults it shows.
@@ -55,6 +59,9 @@ struct Scenario {
   std::uint32_t systemErrorPolls = 0;       // status "3000" this often after the restart
   std::int64_t failExchange = 0;            // this call (1-based) fails; 0: none
   std::int64_t failFrom = 0;                // every call from this one fails; 0: none
+  std::int64_t powerCutAt = 0;              // power is lost during this call; 0: never
+  std::string failCommand;                  // a call completing a frame so named fails
+  std::uint32_t receiveTimeoutMs = 2000;    // a frame left incomplete this long is dropped
   std::string checksumOverride;             // answered instead of the real checksum
   std::string transcriptFile;               // appended to on every call when set
   std::string stateFile;                    // loaded at start, saved after each change
@@ -97,6 +104,8 @@ class EmulatedPrinter final : public tkstat::Monitor {
   void Apply(const Frame& f);
   std::string StatusPayload();
   void FinishRestart();
+  // Back from a power loss: what was held in memory is gone.
+  void PowerUp();
   void Persist() const;
   void Record(const TranscriptEntry& e);
 
@@ -110,6 +119,7 @@ class EmulatedPrinter final : public tkstat::Monitor {
   bool updateMode_ = false;
   bool restarting_ = false;
   std::uint64_t restartUntil_ = 0;  // exchanges fail until then
+  std::uint64_t lastReceived_ = 0;  // when the last bytes arrived
   std::string pendingVersion_;      // firmware version of the image being flashed
   std::uint32_t systemErrorsLeft_ = 0;
   std::vector<TranscriptEntry> transcript_;

@@ -43,6 +43,7 @@ constexpr NumberField kNumbers[] = {
     {"cutter", &PrinterState::cutterMode},
     {"retention", &PrinterState::retentionMode},
     {"print_pos_adjust", &PrinterState::printPosAdjust},
+    {"boot_loader", &PrinterState::bootLoader},
 };
 
 // Sets a field of the state; false for a key that names none.
@@ -146,6 +147,12 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       scenario->failExchange = ReadDecimal(value);
     } else if (key == "fail_from") {
       scenario->failFrom = ReadDecimal(value);
+    } else if (key == "power_cut_at") {
+      scenario->powerCutAt = ReadDecimal(value);
+    } else if (key == "fail_command") {
+      scenario->failCommand = value;
+    } else if (key == "receive_timeout_ms") {
+      scenario->receiveTimeoutMs = static_cast<std::uint32_t>(ReadDecimal(value));
     } else if (key == "checksum_override") {
       scenario->checksumOverride = value;
     } else if (key == "transcript_file") {

@@ -223,6 +223,109 @@ TEST_F(EmulatorTest, ScriptedFaults) {
   EXPECT_EQ(log[3].result, 0);
 }
 
+// Power lost during call k: that call fails and does nothing, and the
+// printer starts again at once with what its flash and tables hold.
+TEST_F(EmulatorTest, PowerCuts) {
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30") + SRecord('3', 0x100000, 4, "data");
+  const auto program = [&] {
+    return tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                                static_cast<std::int32_t>(image.size()));
+  };
+  Scenario s;
+  s.rewriteDelayMs = 0;
+  s.restartMs = 6000;
+
+  // In update mode, before the image: the old firmware, the mode left.
+  s.powerCutAt = 3;
+  Start(s);
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  EXPECT_EQ(Status(), 0x100001);
+  EXPECT_EQ(Status(), tkstat::kStatusFailure);  // call 3: the cut
+  EXPECT_EQ(Status(), 0x10001);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.20\r");
+
+  // The image's own piece cut: it never arrived, nothing was programmed.
+  s.powerCutAt = 5;
+  Start(s);
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  EXPECT_EQ(Status(), 0x100001);
+  EXPECT_EQ(program(), 0);  // calls 3, 4 and 5
+  now_ += 6000;
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.20\r");
+
+  // During the flash rewrite: the boot loader, until an image is programmed.
+  s.powerCutAt = 6;
+  Start(s);
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  EXPECT_EQ(Status(), 0x100001);
+  EXPECT_EQ(program(), 1);
+  EXPECT_EQ(Status(), tkstat::kStatusFailure);  // call 6, while it restarts
+  now_ += 60'000;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Status(), 0x100001);
+    EXPECT_EQ(Text(Cmd::kFirmwareVersion), "\r");
+  }
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  EXPECT_EQ(program(), 1);
+  now_ += 6000;
+  EXPECT_EQ(Status(), 0x10001);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+
+  // Tables: a cleared one stays cleared; one whose data was cut keeps its
+  // version and reports the checksum of what it got.
+  s = {};
+  s.initial.tables = {{"OLD", "old data"}};
+  s.powerCutAt = 7;  // the data piece of the write: clear is 1, version 2-5, data 6-8
+  Start(s);
+  tkstat::SendFrame(t_, port_, Cmd::kColorDataClear);
+  WriteTable("HR70_300_0130.MTD", "table data");
+  EXPECT_EQ(printer_->State().tables.count("OLD"), 0u);
+  EXPECT_EQ(Text(Cmd::kColorVersionRead, TextRule::kWhole), "HR70_300_0130.MTD");
+  EXPECT_EQ(Text(Cmd::kColorChecksum), TableChecksum("") + "\r");
+}
+
+// The boot loader is kept across runs like the rest of the state.
+TEST_F(EmulatorTest, BootLoaderIsKeptInTheStateFile) {
+  const std::string path = ::testing::TempDir() + "/emulator_boot_loader.txt";
+  std::remove(path.c_str());
+  Scenario s;
+  s.stateFile = path;
+  s.rewriteDelayMs = 0;
+  s.powerCutAt = 6;
+  Start(s);
+  tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+  Status();
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                       static_cast<std::int32_t>(image.size()));
+  Status();  // the cut
+  s.powerCutAt = 0;
+  Start(s);
+  EXPECT_EQ(Status(), 0x100001);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "\r");
+}
+
+// A command named to fail fails the call that completes its frame, and has
+// no effect; a frame whose sender went quiet in the middle is dropped.
+TEST_F(EmulatorTest, RefusedCommandAndAbandonedFrame) {
+  Scenario s;
+  s.failCommand = "FLASH_PROGRAM";
+  s.restartMs = 0;
+  Start(s);
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
+                                 static_cast<std::int32_t>(image.size())),
+            0);
+  EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.20\r");
+
+  Start();
+  const std::string frame = "\x1bPMNT_WTCOUNTERP_SET    00000008";
+  t_.SetCommand(port_, frame.data(), static_cast<std::int32_t>(frame.size()));
+  now_ += 2000;  // the payload never comes
+  EXPECT_EQ(Status(), 0x10001);
+  EXPECT_EQ(printer_->State().counterP, 400);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
@@ -285,7 +388,10 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
                     "status = 1200\n"
                     "status_sequence = 0,FU1,3000\n"
                     "fail_from = 7\n"
-                    "restart_ms = 250\n",
+                    "restart_ms = 250\n"
+                    "power_cut_at = 12\n"
+                    "fail_command = FLASH_PROGRAM\n"
+                    "receive_timeout_ms = 900\n",
                     &s, &error))
       << error;
   EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.10");
@@ -293,6 +399,9 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   EXPECT_EQ(s.statusSequence, (std::vector<std::string>{"0\r", "FU1\r", "3000\r"}));
   EXPECT_EQ(s.failFrom, 7);
   EXPECT_EQ(s.restartMs, 250u);
+  EXPECT_EQ(s.powerCutAt, 12);
+  EXPECT_EQ(s.failCommand, "FLASH_PROGRAM");
+  EXPECT_EQ(s.receiveTimeoutMs, 900u);
   EXPECT_FALSE(ParseScenario("firmware = x\n", &s, &error));
   EXPECT_NE(error.find("firmware"), std::string::npos);
   EXPECT_FALSE(ParseScenario("no equals sign\n", &s, &error));
