@@ -1,6 +1,6 @@
 // Data files the tool must refuse, run through the whole update against the
-// emulated printer: the message names the file, and nothing of that file
-// reaches the printer.
+// emulated printer: the message names the file, and nothing that changes
+// the printer is sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,22 +89,14 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
     const bool firmware = std::string(c.file).ends_with(".S");
     const auto firmwareWrites = Written(t, "FLASH_PROGRAM");
     const auto tableWrites = Written(t, "CTRLD_UPDATE_MT");
-    EXPECT_EQ(t.rig.window[E::Text5].caption, u"** Compleat **     Push END button.");
     if (c.message != nullptr) {
+      // Refused before anything that changes the printer was sent.
       ASSERT_EQ(t.rig.window.messages.size(), 1u);
       EXPECT_EQ(Narrow(t.rig.window.messages[0]), c.message);
-      if (firmware) {
-        EXPECT_TRUE(firmwareWrites.empty());
-        EXPECT_EQ(tableWrites.size(), 2u);
-      } else {
-        EXPECT_EQ(firmwareWrites.size(), 1u);
-        EXPECT_EQ(tableWrites.size(), 1u);  // only the other table
-        const std::string other = std::string(c.file).find("_300_") != std::string::npos
-                                      ? "HR70_600_0130.MTD"
-                                      : "HR70_300_0130.MTD";
-        EXPECT_EQ(t.printer.State().tables.count(c.file), 0u);
-        EXPECT_EQ(t.printer.State().tables.count(other), 1u);
-      }
+      EXPECT_EQ(t.rig.window[E::Text5].caption, u"** Data file error **     Push END button.");
+      EXPECT_TRUE(firmwareWrites.empty());
+      EXPECT_TRUE(tableWrites.empty());
+      EXPECT_TRUE(t.printer.State().firmwareVersion == "HR70  1.20");
     } else {
       EXPECT_TRUE(t.rig.window.messages.empty());
       const auto& writes = firmware ? firmwareWrites : tableWrites;

@@ -107,10 +107,14 @@ TEST_F(StartupTest, EndStates) {
   const Text upToDate = u"** Firmware is already written.**     Please END.";
   const Text error = u"** Printer error **     Push END botton.";
   const Text media = u"* Error * Push END botton & Please attach the Media.";
+  const Text colorData = u"** MTD data update.**   Push START button.";
   struct Case {
     std::int32_t status;
     std::string version;
     Text message;
+    // The colour data read back when the firmware is current.
+    testing::FakeAnswer tableVersion{17, "HR70_600_0130.MTD"};
+    testing::FakeAnswer tableChecksum{4, "8D66\r"};
   };
   const Case cases[] = {
       {0x10001, "HR70  1.20\r", update},
@@ -120,6 +124,15 @@ TEST_F(StartupTest, EndStates) {
       {0x10001, "HR70  1.30\r", upToDate},
       {0x10001, "HR70  1.30   \r", upToDate},
       {0x10001, "  HR70  1.30\r", upToDate},
+      {0x10001, "HR70  1.30\r", upToDate, {19, " HR70_600_0130.MTD "}, {5, "8D66 \r"}},
+      // The firmware is current, its tables are not: the colour data is due.
+      {0x10001, "HR70  1.30\r", colorData, {0, ""}, {4, "FFFF\r"}},
+      {0x10001, "HR70  1.30\r", colorData, {17, "HR70_300_0130.MTD"}, {4, "FC36\r"}},
+      {0x10001, "HR70  1.30\r", colorData, {17, "HR70_600_0130.MTD"}, {4, "FC36\r"}},
+      {0x10001, "HR70  1.30\r", colorData, {17, "HR70_600_0130.MTD"}, {-1, ""}},
+      {0x10001, "HR70  1.30\r", colorData, {-1, ""}, {4, "8D66\r"}},
+      {0x10001, "HR70  1.30\r", colorData, {16, "HR70_600_0130.MT"}, {4, "8D66\r"}},
+      {0x10001, "HR70  1.30\r", colorData, {17, "HR70_600_0130.MTD"}, {3, "8D6\r"}},
       {0x10001, "hr70  1.30\r", update},
       {0x10001, "HR70 1.30\r", update},
       {0x10001, "", update},  // the version could not be read
@@ -135,16 +148,28 @@ TEST_F(StartupTest, EndStates) {
     a.Push("RnGetStatus", {c.status, ""});
     a.Push("RnGetVersion",
            {c.version.empty() ? -1 : static_cast<std::int32_t>(c.version.size()) - 1, c.version});
+    a.Push("RnGetColorDataVersion", c.tableVersion);
+    a.Push("RnGetColorDataChecksum", c.tableChecksum);
     ToolRig r(a);
     r.spooler.printers = {Usable("P", "USB001")};
     r.form.Load();
+    const bool startOffered = c.message == update || c.message == colorData;
+    const bool firmwareCurrent = c.message == upToDate || c.message == colorData;
     EXPECT_FALSE(r.form.Ended());
     EXPECT_EQ(r.window[E::Text5].caption, c.message);
-    EXPECT_EQ(r.window[E::Command1].enabled, c.message == update);
-    EXPECT_EQ(r.window[E::Command2].enabled, c.message != update);
-    EXPECT_EQ(r.window[E::Picture2].visible, c.message == upToDate);
+    EXPECT_EQ(r.window[E::Command1].enabled, startOffered);
+    EXPECT_EQ(r.window[E::Command2].enabled, !startOffered);
+    EXPECT_EQ(r.window[E::Picture2].visible, firmwareCurrent);
     EXPECT_EQ(r.window[E::Text5].color, c.message == error || c.message == media ? kRed : kBlue);
     EXPECT_EQ(a.Count("RnGetVersion"), c.message == error || c.message == media ? 0u : 1u);
+    // The tables are asked about only when the firmware is current, and
+    // what they say changes nothing on the window but the end state.
+    EXPECT_EQ(a.Count("RnGetColorDataVersion"), firmwareCurrent ? 1u : 0u);
+    EXPECT_EQ(a.Count("RnGetColorDataChecksum"), firmwareCurrent ? 1u : 0u);
+    EXPECT_EQ(r.window[E::Label11].caption, u"HR70_600_0130.MTD");
+    EXPECT_EQ(r.window[E::Label18].caption, u"8D66");
+    EXPECT_FALSE(r.window[E::Label18].enabled);
+    EXPECT_EQ(r.window[E::Text1].color, c.message == update ? kRed : kBlack);
   }
 }
 
@@ -258,6 +283,8 @@ TEST_F(StartupTest, EndAndCloseEndTheProgramWithoutALibraryCall) {
     a.Default("RnInitialize", {1, ""});
     a.Default("RnGetStatus", {0x10001, ""});
     a.Default("RnGetVersion", {10, "HR70  1.30\r"});
+    a.Default("RnGetColorDataVersion", {17, "HR70_600_0130.MTD"});
+    a.Default("RnGetColorDataChecksum", {4, "8D66\r"});
     ToolRig r(a);
     r.spooler.printers = {Usable("P", "USB001")};
     r.form.Load();

@@ -22,6 +22,7 @@ using E = Element;
 
 constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
 constexpr char16_t kSystemError[] = u"** SYSTEM ERROR ** Turn off the Printer. ";
+constexpr char16_t kColorDataDue[] = u"** MTD data update.**   Push START button.";
 
 // Loads the tool and presses START.
 void RunUpdate(EmulatedTool& t) {
@@ -43,6 +44,31 @@ bool Sent(const EmulatedTool& t, const std::string& prefix) {
   const auto& log = t.printer.FrameLog();
   return std::any_of(log.begin(), log.end(),
                      [&](const std::string& f) { return f.rfind("\x1bP" + prefix, 0) == 0; });
+}
+
+std::size_t CountSent(const EmulatedTool& t, const std::string& prefix) {
+  const auto& log = t.printer.FrameLog();
+  return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& f) {
+    return f.rfind("\x1bP" + prefix, 0) == 0;
+  }));
+}
+
+// Only the status queries went out (start-up's and START's).
+bool OnlyStatusAndVersionSent(const EmulatedTool& t) {
+  const auto& log = t.printer.FrameLog();
+  return std::all_of(log.begin(), log.end(), [](const std::string& f) {
+    return f.rfind("\x1bPSTATUS", 0) == 0 || f.rfind("\x1bPINFO/FVER", 0) == 0 ||
+           f.rfind("\x1bPTBL_RD", 0) == 0 || f.rfind("\x1bPMNT_RD/CTRLD_CHKSUM", 0) == 0;
+  });
+}
+
+// The window's values of the bar, in order.
+std::vector<std::string> Bar(const FakeWindow& w) {
+  std::vector<std::string> bar;
+  for (const auto& line : w.log) {
+    if (line.rfind("progress", 0) == 0) bar.push_back(line.substr(9));
+  }
+  return bar;
 }
 
 TEST(Update, FullRunLeavesEveryElementDone) {
@@ -104,9 +130,12 @@ TEST(Update, DataIsFilledAsSent) {
   };
   for (const Case c : {Case{100, 10, 104, 12}, Case{33, 12, 34, 12}, Case{64, 13, 64, 16}}) {
     SCOPED_TRACE(c.firmware);
-    EmulatedTool t;
+    sim::Scenario s;
+    s.checksumOverride = "FC36";  // whatever the table holds
+    EmulatedTool t(s);
     testing::SampleFiles f;
-    f.firmware = std::string(c.firmware, 'S');
+    f.firmware = testing::FirmwareImage("HR70  1.30");  // 32 bytes: its header record
+    f.firmware.resize(c.firmware, 'S');
     f.mtd300 = std::string(c.colour, 'M');
     Install(t, f);
     RunUpdate(t);
@@ -118,9 +147,6 @@ TEST(Update, DataIsFilledAsSent) {
     const auto table = DataWrite(t, "\x1bPTBL_WTCTRLD_UPDATE_MT ");
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[1], f.mtd300 + std::string(c.colourSent - c.colour, '\0'));
-    // The image carried no version: the old firmware shows, in red.
-    EXPECT_EQ(t.rig.window[E::Text1].caption, u"HR70  1.20");
-    EXPECT_EQ(t.rig.window[E::Text1].color, kRed);
   }
 }
 
@@ -145,68 +171,181 @@ TEST(Update, SystemErrorDuringTheFlashWaitThenEnd) {
   EXPECT_FALSE(Sent(t, "TBL_"));
 }
 
+// END, enabled by a system error in the flash wait, is disabled again once
+// the printer is back: pressing it while the tables are written does
+// nothing, and the run ends in blue.
 TEST(Update, SystemErrorThatClearsLetsTheUpdateFinish) {
   sim::Scenario s;
   s.systemErrorPolls = 2;
   EmulatedTool t(s);
   Install(t);
+  bool endSeenWithTables = false;
+  t.rig.window.AtRefresh(
+      [&](const FakeWindow& w) {
+        if (Sent(t, "TBL_CL") && w[E::Command2].enabled) endSeenWithTables = true;
+        return Sent(t, "TBL_CL");
+      },
+      E::Command2);
+  t.rig.window.AtRefresh(
+      [&](const FakeWindow& w) {
+        // As a careless window would pass it on, until the run has ended.
+        if (Sent(t, "TBL_CL") && w[E::Text5].caption != kComplete) t.rig.form.Click(E::Command2);
+        return false;
+      },
+      std::nullopt);
   RunUpdate(t);
-  // END was enabled meanwhile; the run still ends with its own message.
   EXPECT_NE(std::find(t.rig.window.log.begin(), t.rig.window.log.end(),
                       "caption Text5 "s + Narrow(kSystemError)),
             t.rig.window.log.end());
+  EXPECT_FALSE(endSeenWithTables);
+  EXPECT_FALSE(t.rig.form.Ended());
+  EXPECT_EQ(t.printer.State().tables.size(), 2u);
   EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+  EXPECT_EQ(t.rig.window[E::Text5].color, kBlue);
   EXPECT_EQ(t.rig.window[E::Text1].color, kBlue);
 }
 
-TEST(Update, VersionAndChecksumMismatches) {
-  {
-    EmulatedTool t;
+// The update stops at the first failed step: nothing more is sent, no
+// table is cleared after a firmware failure, and no step the printer did
+// not confirm gets its check mark.
+TEST(Update, StopsAtTheFirstFailure) {
+  struct Case {
+    const char* name;
+    sim::Scenario scenario;
+    std::string image;
+    Text message;
+    std::size_t tablesCleared;  // TBL_CL frames
+    std::vector<Element> marks;  // the check marks shown at the end
+  };
+  sim::Scenario noRewrite;
+  noRewrite.rewriteDelayMs = 1'000'000;
+  sim::Scenario refused;
+  refused.failCommand = "FLASH_PROGRAM";
+  sim::Scenario badSum;
+  badSum.checksumOverride = "FC36";  // right for the first table only
+  const std::string oldImage = testing::FirmwareImage("HR70  1.20", 2000);
+  const std::string goodImage = testing::FirmwareImage("HR70  1.30", 2000);
+  const Case cases[] = {
+      {"rewrite mode never reached", noRewrite, goodImage,
+       u"** Rewrite mode error **     Push END button.", 0, {E::Picture6}},
+      {"image refused", refused, goodImage, u"** Firmware transmit error **     Push END button.",
+       0, {E::Picture6, E::Picture8}},
+      {"old version after the flash", {}, oldImage,
+       u"** Firmware version error **     Push END button.", 0,
+       {E::Picture6, E::Picture8, E::Picture10}},
+      {"second table's checksum", badSum, goodImage, u"** MTD data error **     Push END button.",
+       1, {E::Picture6, E::Picture8, E::Picture10, E::Picture12, E::Picture2, E::Picture4}},
+  };
+  const Element allMarks[] = {E::Picture2,  E::Picture4,  E::Picture6,  E::Picture8,
+                              E::Picture10, E::Picture12, E::Picture14, E::Picture15};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTool t(c.scenario);
     testing::SampleFiles f;
-    f.firmware = testing::FirmwareImage("HR70  1.29", 2000);
+    f.firmware = c.image;
     Install(t, f);
     RunUpdate(t);
-    EXPECT_EQ(t.rig.window[E::Text1].caption, u"HR70  1.29");
-    EXPECT_EQ(t.rig.window[E::Text1].color, kRed);
-    EXPECT_TRUE(t.rig.window[E::Picture1].visible);
-    EXPECT_FALSE(t.rig.window[E::Picture2].visible);
-    EXPECT_TRUE(t.rig.window[E::Picture12].visible);
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
-  }
-  {
-    sim::Scenario s;
-    s.checksumOverride = "ABCD";
-    EmulatedTool t(s);
-    Install(t);
-    RunUpdate(t);
-    for (auto [label, blank, mark] : {std::tuple{E::Label6, E::Picture3, E::Picture4},
-                                      {E::Label18, E::Picture16, E::Picture15}}) {
-      EXPECT_EQ(t.rig.window[label].caption, u"ABCD");
-      EXPECT_EQ(t.rig.window[label].color, kRed);
-      EXPECT_TRUE(t.rig.window[blank].visible);
-      EXPECT_FALSE(t.rig.window[mark].visible);
+    const FakeWindow& w = t.rig.window;
+    EXPECT_EQ(w[E::Text5].caption, c.message);
+    EXPECT_EQ(w[E::Text5].color, kRed);
+    EXPECT_TRUE(w[E::Command2].enabled);
+    EXPECT_FALSE(w[E::Command1].enabled);
+    EXPECT_EQ(CountSent(t, "TBL_CL"), c.tablesCleared);
+    EXPECT_EQ(CountSent(t, "TBL_WT/CTRLD_UPDATE_MT"), c.tablesCleared == 0 ? 0u : 2u);
+    for (Element mark : allMarks) {
+      const bool shown = std::find(c.marks.begin(), c.marks.end(), mark) != c.marks.end();
+      EXPECT_EQ(w[mark].visible, shown) << Name(mark);
     }
-    EXPECT_EQ(t.rig.window[E::Label5].color, kBlack);  // the versions matched
-    EXPECT_TRUE(t.rig.window[E::Picture14].visible);
-    EXPECT_EQ(t.rig.window.progress, 100);
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+    // Nothing is sent after the stop: END ends the program at once.
+    const auto calls = t.printer.Transcript().size();
+    t.rig.window.Press(E::Command1);
+    EXPECT_EQ(t.printer.Transcript().size(), calls);
+    t.rig.window.Press(E::Command2);
+    EXPECT_TRUE(t.rig.form.Ended());
+    EXPECT_EQ(t.printer.Transcript().size(), calls);
   }
 }
 
-TEST(Update, MissingAndEmptyFilesAreSkipped) {
-  EmulatedTool t;
+// A data file that cannot be sent stops the update before anything that
+// changes the printer goes out; its message box comes first.
+TEST(Update, DataFileErrorsStopBeforeAnythingIsSent) {
+  struct Case {
+    const char* file;
+    bool empty;  // else missing
+    bool colorDataOnly;
+  };
+  for (const Case c : {Case{"HR70_0130.S", false, false}, Case{"HR70_0130.S", true, false},
+                       Case{"HR70_300_0130.MTD", true, false},
+                       Case{"HR70_600_0130.MTD", false, false},
+                       Case{"HR70_300_0130.MTD", false, true},
+                       Case{"HR70_600_0130.MTD", true, true}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.empty ? " empty" : " missing") +
+                 (c.colorDataOnly ? " colour data only" : ""));
+    sim::Scenario s;
+    if (c.colorDataOnly) s.initial.firmwareVersion = "HR70  1.30";
+    EmulatedTool t(s);
+    Install(t);
+    std::filesystem::remove(Narrow(t.rig.files.ToolDirectory()) + "/" + c.file);
+    if (c.empty) t.rig.files.Write(c.file, "");
+    RunUpdate(t);
+    const FakeWindow& w = t.rig.window;
+    EXPECT_EQ(w.messages, std::vector<Text>{Widen(c.file) + u" File Not Opend"});
+    EXPECT_EQ(w[E::Text5].caption, u"** Data file error **     Push END button.");
+    EXPECT_EQ(w[E::Text5].color, kRed);
+    EXPECT_TRUE(w[E::Command2].enabled);
+    EXPECT_FALSE(w[E::Command1].enabled);
+    EXPECT_TRUE(OnlyStatusAndVersionSent(t));
+    for (Element mark : {E::Picture4, E::Picture6, E::Picture8, E::Picture10, E::Picture12,
+                         E::Picture14, E::Picture15}) {
+      EXPECT_FALSE(w[mark].visible) << Name(mark);
+    }
+    EXPECT_EQ(w[E::Picture2].visible, c.colorDataOnly);
+    EXPECT_EQ(w.progress, c.colorDataOnly ? 0 : 20);
+  }
+}
+
+// The firmware is current and the tables were lost (an update interrupted
+// after its flash): START writes the two tables only.
+TEST(Update, ColourDataAloneWhenTheFirmwareIsCurrent) {
+  sim::Scenario s;
+  s.initial.firmwareVersion = "HR70  1.30";
+  s.initial.tables = {{"HR70_300_0130.MTD", "cut"}};
+  s.initial.currentTable = "HR70_300_0130.MTD";
+  EmulatedTool t(s);
   Install(t);
-  std::filesystem::remove(Narrow(t.rig.files.ToolDirectory()) + "/HR70_0130.S");
-  t.rig.files.Write("HR70_300_0130.MTD", "");
-  RunUpdate(t);
-  EXPECT_EQ(t.rig.window.messages, (std::vector<Text>{u"HR70_0130.S File Not Opend",
-                                                      u"HR70_300_0130.MTD File Not Opend"}));
+  t.rig.form.Load();
+  const FakeWindow& w = t.rig.window;
+  EXPECT_EQ(w[E::Text5].caption, kColorDataDue);
+  EXPECT_EQ(w[E::Text5].color, kBlue);
+  EXPECT_TRUE(w[E::Picture2].visible);
+  EXPECT_EQ(w[E::Label5].caption, u"HR70_300_0130.MTD");
+  EXPECT_FALSE(w[E::Label6].enabled);
+  EXPECT_TRUE(w[E::Command1].enabled);
+  EXPECT_FALSE(w[E::Command2].enabled);
+
+  t.rig.window.Press(E::Command1);
   EXPECT_FALSE(Sent(t, "FW_UPD"));
-  EXPECT_FALSE(Sent(t, "TBL_CL"));
-  EXPECT_EQ(t.printer.State().tables.count("HR70_600_0130.MTD"), 1u);
-  EXPECT_EQ(t.rig.window[E::Label18].color, kBlue);
-  EXPECT_EQ(t.rig.window.progress, 100);
-  EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+  EXPECT_EQ(CountSent(t, "TBL_CL"), 1u);
+  EXPECT_EQ(t.printer.State().tables.size(), 2u);
+  EXPECT_EQ(w[E::Text5].caption, kComplete);
+  EXPECT_EQ(w[E::Text5].color, kBlue);
+  EXPECT_EQ(w[E::Text1].caption, u"HR70  1.30");
+  EXPECT_TRUE(w[E::Picture2].visible);
+  for (Element mark : {E::Picture4, E::Picture15, E::Picture14}) EXPECT_TRUE(w[mark].visible);
+  for (Element mark : {E::Picture6, E::Picture8, E::Picture10, E::Picture12}) {
+    EXPECT_FALSE(w[mark].visible) << Name(mark);
+  }
+  EXPECT_EQ(Bar(w), (std::vector<std::string>{"80", "90", "100"}));
+  EXPECT_EQ(t.rig.clock.waits, std::vector<std::uint32_t>{5000});
+
+  // The next run finds everything current.
+  sim::Scenario next;
+  next.initial = t.printer.State();
+  EmulatedTool again(next);
+  Install(again);
+  again.rig.form.Load();
+  EXPECT_EQ(again.rig.window[E::Text5].caption,
+            u"** Firmware is already written.**     Please END.");
 }
 
 TEST(Update, StartupEndStates) {
@@ -218,7 +357,7 @@ TEST(Update, StartupEndStates) {
   };
   const Case cases[] = {
       {"ready", "HR70  1.20", {}, u"** Firmware Update.**   Push START button."},
-      {"up to date", "HR70  1.30", {}, u"** Firmware is already written.**     Please END."},
+      {"colour data due", "HR70  1.30", {}, kColorDataDue},
       {"printer error", "HR70  1.20", {"2000\r"}, u"** Printer error **     Push END botton."},
       {"media", "HR70  1.20", {"1200\r"}, u"* Error * Push END botton & Please attach the Media."},
   };
@@ -231,7 +370,7 @@ TEST(Update, StartupEndStates) {
     Install(t);
     t.rig.form.Load();
     EXPECT_EQ(t.rig.window[E::Text5].caption, c.message);
-    EXPECT_EQ(t.rig.window[E::Command1].enabled, c.statuses.empty() && c.version != "HR70  1.30");
+    EXPECT_EQ(t.rig.window[E::Command1].enabled, c.statuses.empty());
     EXPECT_EQ(t.rig.window[E::Command2].enabled, !t.rig.window[E::Command1].enabled);
     EXPECT_EQ(t.printer.Transcript().front().port, u"USB001");
   }
@@ -269,15 +408,58 @@ TEST(Update, ChosenPrinterIsTheOneRegistered) {
   }
 }
 
-TEST(Update, CloseDuringStartWaitsForTheEnd) {
+// The close command during START is dropped, so the window stays with its
+// result; while END is enabled (the printer not coming back) it acts as END.
+TEST(Update, CloseDuringStart) {
+  {
+    EmulatedTool t;
+    Install(t);
+    t.rig.window.AtRefresh([](const FakeWindow& w) { return w[E::Label12].bold; }, std::nullopt);
+    t.rig.window.AtRefresh([](const FakeWindow& w) { return w[E::Label16].bold; }, std::nullopt);
+    RunUpdate(t);
+    EXPECT_FALSE(t.rig.form.Ended());
+    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+    EXPECT_EQ(t.printer.State().tables.size(), 2u);
+    t.rig.form.CloseCommand();  // afterwards it closes the window as always
+    EXPECT_TRUE(t.rig.form.Ended());
+  }
+  {
+    sim::Scenario s;
+    s.systemErrorPolls = 3;
+    EmulatedTool t(s);
+    Install(t);
+    std::size_t callsAtClose = 0;
+    t.rig.window.AtRefresh(
+        [&](const FakeWindow& w) {
+          callsAtClose = t.printer.Transcript().size();
+          return w[E::Text5].caption == kSystemError;
+        },
+        std::nullopt);
+    RunUpdate(t);
+    EXPECT_TRUE(t.rig.form.Ended());
+    EXPECT_EQ(t.printer.Transcript().size(), callsAtClose);
+    EXPECT_FALSE(Sent(t, "TBL_"));
+  }
+}
+
+// START runs once: a second START click that reaches the logic while the
+// first runs, or after it, is dropped.
+TEST(Update, StartRunsOnce) {
   EmulatedTool t;
   Install(t);
-  t.rig.window.AtRefresh([](const FakeWindow& w) { return w[E::Label12].bold; }, std::nullopt);
+  int clicks = 0;
+  t.rig.window.AtRefresh(
+      [&](const FakeWindow&) {
+        if (clicks++ < 3) t.rig.form.Click(E::Command1);  // queued before START disabled it
+        return false;
+      },
+      std::nullopt);
   RunUpdate(t);
-  EXPECT_TRUE(t.rig.form.Ended());
+  t.rig.form.Click(E::Command1);
+  EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_REWRITE"), 1u);
+  EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_PROGRAM"), 1u);
+  EXPECT_EQ(CountSent(t, "TBL_CL"), 1u);
   EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
-  EXPECT_EQ(t.printer.State().tables.size(), 2u);
-  EXPECT_EQ(t.rig.window.log.back(), "end");
 }
 
 TEST(Update, GateDecidesForHr30Only) {
