@@ -46,23 +46,36 @@ Outcome RunUpdate(EmulatedTool& t) {
   return {t.printer.Transcript().size(), t.rig.form.Ended(), t.rig.clock.now};
 }
 
-// The replies the printer actually gave, by the request they answered.
-bool Answered(const sim::EmulatedPrinter& p, const std::string& request, const std::string& reply) {
+// The index of the first exchange that sent `request` and got a reply
+// holding `reply` (any reply when empty), from `from` on; npos when none.
+std::size_t Answered(const sim::EmulatedPrinter& p, const std::string& request,
+                     const std::string& reply = {}, std::size_t from = 0) {
   const auto& log = p.Transcript();
-  return std::any_of(log.begin(), log.end(), [&](const sim::TranscriptEntry& e) {
-    return e.result != 0 && e.sent.find(request) != std::string::npos &&
-           e.reply.find(reply) != std::string::npos;
-  });
+  for (std::size_t i = from; i < log.size(); ++i) {
+    const auto& e = log[i];
+    if (e.result != 0 && e.sent.find(request) != std::string::npos &&
+        e.reply.find(reply) != std::string::npos) {
+      return i;
+    }
+  }
+  return std::string::npos;
 }
 
+// The exchanges that sent `request`, whatever came of them.
+std::size_t SentCount(const sim::EmulatedPrinter& p, const std::string& request) {
+  const auto& log = p.Transcript();
+  return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& e) {
+    return e.sent.find(request) != std::string::npos;
+  }));
+}
+
+constexpr std::size_t kNone = std::string::npos;
+
 // What the window claims against what the printer confirmed; the claims
-// that do not hold, empty when the run is sound. (The step marks of the
-// firmware write are not claims of the printer: a write whose header piece
-// failed returns -1, which the tool takes as sent, and the red version then
-// tells the truth.)
+// that do not hold, empty when the run is sound.
 std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
   const FakeWindow& w = t.rig.window;
-  const sim::PrinterState& s = t.printer.State();
+  const sim::EmulatedPrinter& p = t.printer;
   std::string wrong;
   const auto require = [&](bool ok, const char* what) {
     if (!ok) wrong += std::string(what) + "; ";
@@ -71,19 +84,37 @@ std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
   // Either END is there to press, or it was pressed (only an enabled END
   // reaches the logic), or start-up ended the program itself.
   require(w[E::Command2].enabled || o.ended, "END unusable at the end");
-  if (w[E::Picture2].visible || w[E::Text1].color == kBlue) {
-    require(Answered(t.printer, "FVER", "HR70  1.30") && s.firmwareVersion == "HR70  1.30",
-            "version shown as confirmed");
-  }
-  if (w[E::Picture4].visible || w[E::Label6].color == kBlue) {
-    require(Answered(t.printer, "CTRLD_CHKSUM", "FC36"), "first table shown as confirmed");
-  }
-  if (w[E::Picture15].visible || w[E::Label18].color == kBlue) {
-    require(Answered(t.printer, "CTRLD_CHKSUM", "8D66"), "second table shown as confirmed");
-  }
-  if (w[E::Picture8].visible) {
-    require(Answered(t.printer, "STATUS", "FU1"), "rewrite mode shown as entered");
-  }
+
+  // The printer's confirmations, in the order the update needs them.
+  const std::size_t rewrite = Answered(p, "STATUS", "FU1");
+  const std::size_t image = Answered(p, "S00D");  // the image's own piece went out
+  const std::size_t version =
+      image == kNone ? kNone : Answered(p, "FVER", "HR70  1.30", image);
+  const bool firstSum = Answered(p, "CTRLD_CHKSUM", "FC36") != kNone;
+  const bool secondSum = Answered(p, "CTRLD_CHKSUM", "8D66") != kNone;
+  const bool first = firstSum && Answered(p, "TBL_RDVersion", "HR70_300_0130.MTD") != kNone;
+  const bool second = secondSum && Answered(p, "TBL_RDVersion", "HR70_600_0130.MTD") != kNone;
+
+  require(!w[E::Picture8].visible || rewrite != kNone, "rewrite mode shown as entered");
+  require(!w[E::Picture10].visible || image != kNone, "image shown as sent");
+  require(!(w[E::Picture2].visible || w[E::Picture12].visible || w[E::Text1].color == kBlue) ||
+              version != kNone,
+          "version shown as confirmed");
+  require(!w[E::Picture4].visible || first, "first table shown as confirmed");
+  require(w[E::Label6].color != kBlue || firstSum, "first checksum shown as confirmed");
+  require(!w[E::Picture15].visible || second, "second table shown as confirmed");
+  require(w[E::Label18].color != kBlue || secondSum, "second checksum shown as confirmed");
+  require(!w[E::Picture14].visible || (first && second), "step 5 shown as done");
+  require(w[E::Text5].caption.find(u"Compleat") == Text::npos ||
+              (version != kNone && first && second && w[E::Text5].color == kBlue),
+          "Compleat without everything confirmed");
+
+  // Tables are cleared once at most, and only after the firmware is confirmed.
+  const std::size_t clears = SentCount(p, "TBL_CL");
+  require(clears <= 1, "the tables cleared twice");
+  const std::size_t clear = Answered(p, "TBL_CL");
+  require(clears == 0 || (version != kNone && (clear == kNone || clear > version)),
+          "the tables cleared after a firmware failure");
   return wrong;
 }
 

@@ -1,0 +1,159 @@
+// An update interrupted at every exchange of a healthy run, once by ending
+// the tool's process there and once by cutting the printer's power there,
+// then finished by running the tool again on the same printer, as a
+// technician would: START when it is offered, END when the tool waits on a
+// printer that does not come back. Every case must end with the new
+// firmware and both tables in the printer, and a window that says so.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "sim/emulated_printer.h"
+#include "tool_rig.h"
+
+namespace updtool {
+namespace {
+
+using testing::FakeWindow;
+using E = Element;
+
+constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
+constexpr char16_t kUpToDate[] = u"** Firmware is already written.**     Please END.";
+
+// Unwinds the logic as the end of its process would.
+struct ToolKilled {};
+
+// The printer's side of the cable, kept from one run of the tool to the
+// next, with the time that both share.
+struct Bench {
+  explicit Bench(sim::Scenario scenario) : printer(std::move(scenario), [this] { return now; }) {}
+  std::uint64_t now = 0;
+  sim::EmulatedPrinter printer;
+  std::int64_t calls = 0;  // MonitorIoControl calls over all runs
+};
+
+// The monitor as one run of the tool sees it; the process ends right after
+// its call numbered `killAt` (counted over all runs) has reached the printer.
+class Cable final : public tkstat::Monitor {
+ public:
+  Cable(Bench& bench, std::int64_t killAt) : bench_(bench), killAt_(killAt) {}
+  std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
+                         std::uint32_t inLength, void* out, std::uint32_t outCapacity,
+                         std::uint32_t* outCount) override {
+    const std::int32_t r =
+        bench_.printer.IoControl(port, code, in, inLength, out, outCapacity, outCount);
+    if (++bench_.calls == killAt_) throw ToolKilled{};
+    return r;
+  }
+
+ private:
+  Bench& bench_;
+  std::int64_t killAt_;
+};
+
+class SharedClock final : public Clock {
+ public:
+  explicit SharedClock(std::uint64_t& now) : now_(now) {}
+  void Sleep(std::uint32_t ms) override { now_ += ms; }
+
+ private:
+  std::uint64_t& now_;
+};
+
+struct RunResult {
+  bool killed = false;
+  Text message;  // Text5 at the end
+};
+
+// One run of the tool, a new process: its own library state and window.
+RunResult RunTool(Bench& bench, std::int64_t killAt = 0) {
+  Cable cable(bench, killAt);
+  DirectTkStat api(cable);
+  FakeWindow window;
+  testing::FakeSpooler spooler;
+  spooler.printers = {testing::Usable("HR70", "USB001")};
+  SharedClock clock(bench.now);
+  testing::TempFiles files;
+  const testing::SampleFiles samples;
+  files.Write("HR70_0130.S", samples.firmware);
+  files.Write("HR70_300_0130.MTD", samples.mtd300);
+  files.Write("HR70_600_0130.MTD", samples.mtd600);
+  ToolState state;
+  ToolContext ctx{window, spooler, clock, files, api, state};
+  Form1 form(ctx);
+  window.Connect(&form);
+  // The printer never came back: the technician gives up with END.
+  window.AtRefresh(
+      [](const FakeWindow& w) {
+        return w[E::Command2].enabled && w[E::Text5].caption.find(u"did not restart") != Text::npos;
+      },
+      E::Command2);
+
+  RunResult result;
+  try {
+    form.Load();
+    if (!form.Ended() && window[E::Command1].enabled) window.Press(E::Command1);
+  } catch (const ToolKilled&) {
+    result.killed = true;
+  }
+  result.message = window[E::Text5].caption;
+  return result;
+}
+
+// What the printer holds is the whole update.
+bool PrinterUpdated(const sim::PrinterState& s) {
+  const auto table = [&](const char* name, const char* checksum) {
+    const auto it = s.tables.find(name);
+    return it != s.tables.end() && sim::TableChecksum(it->second) == checksum;
+  };
+  return s.bootLoader == 0 && s.firmwareVersion == "HR70  1.30" &&
+         table("HR70_300_0130.MTD", "FC36") && table("HR70_600_0130.MTD", "8D66");
+}
+
+TEST(RecoveryMatrix, EveryExchangeInterruptedThenFinished) {
+  // A printer that takes longer to restart than the tool's first wait, so
+  // that some calls fall inside its flash rewrite.
+  sim::Scenario base;
+  base.restartMs = 20'000;
+  Bench healthy(base);
+  ASSERT_EQ(RunTool(healthy).message, kComplete);
+  ASSERT_TRUE(PrinterUpdated(healthy.printer.State()));
+  const std::int64_t exchanges = healthy.calls;
+  ASSERT_GT(exchanges, 20);
+
+  int cases = 0;
+  int finished = 0;
+  for (std::int64_t k = 1; k <= exchanges; ++k) {
+    for (const bool powerCut : {false, true}) {
+      SCOPED_TRACE((powerCut ? "power cut at call " : "tool ended at call ") + std::to_string(k));
+      sim::Scenario scenario = base;
+      if (powerCut) scenario.powerCutAt = k;
+      Bench bench(scenario);
+      const RunResult interrupted = RunTool(bench, powerCut ? 0 : k);
+      EXPECT_EQ(interrupted.killed, !powerCut);
+
+      RunResult last;
+      for (int run = 0; run < 2; ++run) {
+        bench.now += base.restartMs;  // the technician waits for the printer
+        last = RunTool(bench);
+        if (PrinterUpdated(bench.printer.State()) &&
+            (last.message == kComplete || last.message == kUpToDate)) {
+          break;
+        }
+      }
+      const bool ok = PrinterUpdated(bench.printer.State()) &&
+                      (last.message == kComplete || last.message == kUpToDate);
+      EXPECT_TRUE(ok) << "last run showed \"" << Narrow(last.message) << "\"";
+      ++cases;
+      if (ok) ++finished;
+    }
+  }
+  std::printf("recovery matrix: %d of %d interrupted updates finished (%lld exchanges)\n",
+              finished, cases, static_cast<long long>(exchanges));
+  EXPECT_EQ(finished, cases);
+}
+
+}  // namespace
+}  // namespace updtool
