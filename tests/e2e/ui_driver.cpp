@@ -142,6 +142,17 @@ void MainWindow::Click(Element e) const {
 void MainWindow::Close() const {
   PostMessageW(form_, WM_CLOSE, 0, 0);
 }
+void MainWindow::Repaint(std::chrono::milliseconds limit) const {
+  RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // A sent message is handled at the window thread's next look at its
+  // queue, and each control paints at one such look: a few rounds see every
+  // control painted.
+  for (int i = 0; i < 16; ++i) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()),
+                        &result);
+  }
+}
 
 bool FindMessageBox(DWORD pid, std::chrono::milliseconds limit, MessageBoxView* view) {
   view->box = FindWindowOf(pid, L"#32770", limit);

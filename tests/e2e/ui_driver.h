@@ -52,6 +52,10 @@ class MainWindow {
   void Click(Element e) const;
   // The window's close command.
   void Close() const;
+  // Has the window paint everything it shows now, and waits until it has
+  // (or until the window thread has been busy for `limit`), so that a
+  // screenshot shows what the controls hold.
+  void Repaint(std::chrono::milliseconds limit) const;
   // A check mark shows and its blank is hidden.
   bool Done(Element blank, Element mark) const { return Visible(mark) && !Visible(blank); }
 

@@ -119,7 +119,16 @@ class UpdToolRun : public ::testing::Test {
   bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
     return WaitFor([&] { return window_.Text(E::Text5) == text; }, limit);
   }
-  void Shot(const wchar_t* name) { SaveScreenshot(out_ + L"\\" + name + L".bmp"); }
+  // Presses START once the tool has enabled it (start-up shows its message
+  // a moment before; a click on the disabled button is dropped).
+  void PressStart() {
+    ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s)) << "START disabled";
+    window_.Click(E::Command1);
+  }
+  void Shot(const wchar_t* name) {
+    if (window_.Handle() != nullptr) window_.Repaint(5s);
+    SaveScreenshot(out_ + L"\\" + name + L".bmp");
+  }
   std::string Transcript() { return ReadFile(transcript_); }
 
   std::wstring bin_;
@@ -139,6 +148,8 @@ TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   Launch("");
   FindWindow();
   ASSERT_TRUE(WaitMessage(kReady, 30s)) << Narrow(window_.Text(E::Text5));
+  // Start-up enables START last, after its message.
+  ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
   Shot(L"1-ready");
   EXPECT_EQ(window_.Text(E::Form1), L"HR70 Version Up Tool");
   EXPECT_EQ(window_.Text(E::Label4), L"HR70  1.30");
@@ -159,7 +170,7 @@ TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   PressMessageBoxButton(busy, IDOK);
   EXPECT_EQ(second.WaitExit(20s), 1);
 
-  window_.Click(E::Command1);
+  PressStart();
   ASSERT_TRUE(WaitFor([&] { return window_.Progress() >= 40; }, 30s));
   Shot(L"2-flash-write");
   EXPECT_TRUE(window_.Done(E::Picture9, E::Picture10));
@@ -195,15 +206,78 @@ TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
 
-TEST_F(UpdToolRun, AlreadyUpToDate) {
+// A printer whose firmware is current but whose tables were lost (an
+// update interrupted after its flash): the first run writes the tables
+// only, the second finds everything current.
+TEST_F(UpdToolRun, ColourDataAloneThenUpToDate) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
-  Launch("firmware_version = HR70  1.30\n");
+  const std::wstring state = out_ + L"\\printer.state";
+  DeleteFileW(state.c_str());
+  const std::string scenario =
+      "firmware_version = HR70  1.30\nstate_file = " + Narrow(state) + "\n";
+  Launch(scenario);
   FindWindow();
-  ASSERT_TRUE(WaitMessage(L"** Firmware is already written.**     Please END.", 30s));
-  Shot(L"up-to-date");
+  ASSERT_TRUE(WaitMessage(L"** MTD data update.**   Push START button.", 30s))
+      << Narrow(window_.Text(E::Text5));
+  // Start-up enables START last, after its message.
+  ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
+  Shot(L"1-colour-data-due");
+  EXPECT_TRUE(window_.Done(E::Picture1, E::Picture2));
+  EXPECT_TRUE(window_.Enabled(E::Command1));
+  EXPECT_FALSE(window_.Enabled(E::Command2));
+  PressStart();
+  ASSERT_TRUE(WaitMessage(kComplete, 60s)) << Narrow(window_.Text(E::Text5));
+  Shot(L"2-complete");
+  EXPECT_EQ(window_.Color(E::Text5), kBlue);
+  EXPECT_EQ(window_.Text(E::Text1), L"HR70  1.30");
+  EXPECT_TRUE(window_.Done(E::Picture1, E::Picture2));
+  EXPECT_TRUE(window_.Done(E::Picture3, E::Picture4));
+  EXPECT_TRUE(window_.Done(E::Picture16, E::Picture15));
+  EXPECT_TRUE(window_.Done(E::Picture13, E::Picture14));
+  for (const auto& [blank, mark] : {std::pair{E::Picture5, E::Picture6},
+                                    {E::Picture7, E::Picture8},
+                                    {E::Picture9, E::Picture10},
+                                    {E::Picture11, E::Picture12}}) {
+    EXPECT_FALSE(window_.Done(blank, mark)) << static_cast<int>(mark);
+  }
+  EXPECT_EQ(window_.Progress(), 100);
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);  // no firmware frame went out
+  EXPECT_NE(transcript.find("TBL_CL"), std::string::npos);
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+
+  Launch(scenario);
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(L"** Firmware is already written.**     Please END.", 30s))
+      << Narrow(window_.Text(E::Text5));
+  Shot(L"3-up-to-date");
   EXPECT_TRUE(window_.Done(E::Picture1, E::Picture2));
   EXPECT_FALSE(window_.Enabled(E::Command1));
   EXPECT_TRUE(window_.Enabled(E::Command2));
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+// The printer refuses the image: the update stops there, in red, and no
+// table is touched.
+TEST_F(UpdToolRun, RefusedImageStopsTheUpdate) {
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  Launch("fail_command = FLASH_PROGRAM\n");
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s));
+  PressStart();
+  ASSERT_TRUE(WaitMessage(L"** Firmware transmit error **     Push END button.", 60s))
+      << Narrow(window_.Text(E::Text5));
+  Shot(L"transmit-error");
+  EXPECT_EQ(window_.Color(E::Text5), kRed);
+  EXPECT_TRUE(window_.Bold(E::Label14));
+  EXPECT_TRUE(window_.Done(E::Picture7, E::Picture8));
+  EXPECT_FALSE(window_.Done(E::Picture9, E::Picture10));
+  EXPECT_FALSE(window_.Done(E::Picture1, E::Picture2));
+  EXPECT_FALSE(window_.Enabled(E::Command1));
+  EXPECT_TRUE(window_.Enabled(E::Command2));
+  EXPECT_EQ(Transcript().find("TBL_"), std::string::npos);
   window_.Click(E::Command2);
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
@@ -240,28 +314,34 @@ TEST_F(UpdToolRun, TwoPrintersAreChosenInTheDialog) {
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
 
-TEST_F(UpdToolRun, MissingFirmwareFile) {
-  // The tool in a folder of its own without the firmware image.
-  const std::wstring dir = FolderWith(L"tool", {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL",
-                                                L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"});
+// A data file is missing: START says which and stops before anything that
+// changes the printer is sent.
+TEST_F(UpdToolRun, MissingColourDataFile) {
+  // The tool in a folder of its own without the second table's file.
+  const std::wstring dir = FolderWith(
+      L"tool", {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL", L"HR70_0130.S", L"HR70_300_0130.MTD"});
   ASSERT_FALSE(HasFailure());
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
   Launch("", dir);
   FindWindow();
   ASSERT_TRUE(WaitMessage(kReady, 30s));
-  window_.Click(E::Command1);
+  PressStart();
   MessageBoxView box;
   ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
-  Shot(L"missing-file");
-  EXPECT_EQ(box.text, L"HR70_0130.S File Not Opend");
+  Shot(L"1-missing-file");
+  EXPECT_EQ(box.text, L"HR70_600_0130.MTD File Not Opend");
   PressMessageBoxButton(box, IDOK);
-  ASSERT_TRUE(WaitMessage(kComplete, 60s));
+  ASSERT_TRUE(WaitMessage(L"** Data file error **     Push END button.", 30s))
+      << Narrow(window_.Text(E::Text5));
+  Shot(L"2-data-file-error");
+  EXPECT_EQ(window_.Color(E::Text5), kRed);
   EXPECT_TRUE(window_.Bold(E::Label12));
   EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
-  EXPECT_TRUE(window_.Done(E::Picture3, E::Picture4));
-  EXPECT_TRUE(window_.Done(E::Picture16, E::Picture15));
-  EXPECT_EQ(window_.Progress(), 100);
-  EXPECT_EQ(Transcript().find("FLASH"), std::string::npos);  // no firmware frame went out
+  EXPECT_FALSE(window_.Enabled(E::Command1));
+  EXPECT_TRUE(window_.Enabled(E::Command2));
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
   window_.Click(E::Command2);
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }

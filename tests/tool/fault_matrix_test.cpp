@@ -88,8 +88,7 @@ std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
   // The printer's confirmations, in the order the update needs them.
   const std::size_t rewrite = Answered(p, "STATUS", "FU1");
   const std::size_t image = Answered(p, "S00D");  // the image's own piece went out
-  const std::size_t version =
-      image == kNone ? kNone : Answered(p, "FVER", "HR70  1.30", image);
+  const std::size_t version = image == kNone ? kNone : Answered(p, "FVER", "HR70  1.30", image);
   const bool firstSum = Answered(p, "CTRLD_CHKSUM", "FC36") != kNone;
   const bool secondSum = Answered(p, "CTRLD_CHKSUM", "8D66") != kNone;
   const bool first = firstSum && Answered(p, "TBL_RDVersion", "HR70_300_0130.MTD") != kNone;

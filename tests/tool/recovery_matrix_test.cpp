@@ -150,8 +150,8 @@ TEST(RecoveryMatrix, EveryExchangeInterruptedThenFinished) {
       if (ok) ++finished;
     }
   }
-  std::printf("recovery matrix: %d of %d interrupted updates finished (%lld exchanges)\n",
-              finished, cases, static_cast<long long>(exchanges));
+  std::printf("recovery matrix: %d of %d interrupted updates finished (%lld exchanges)\n", finished,
+              cases, static_cast<long long>(exchanges));
   EXPECT_EQ(finished, cases);
 }
 

@@ -214,7 +214,7 @@ TEST(Update, StopsAtTheFirstFailure) {
     sim::Scenario scenario;
     std::string image;
     Text message;
-    std::size_t tablesCleared;  // TBL_CL frames
+    std::size_t tablesCleared;   // TBL_CL frames
     std::vector<Element> marks;  // the check marks shown at the end
   };
   sim::Scenario noRewrite;
@@ -226,15 +226,30 @@ TEST(Update, StopsAtTheFirstFailure) {
   const std::string oldImage = testing::FirmwareImage("HR70  1.20", 2000);
   const std::string goodImage = testing::FirmwareImage("HR70  1.30", 2000);
   const Case cases[] = {
-      {"rewrite mode never reached", noRewrite, goodImage,
-       u"** Rewrite mode error **     Push END button.", 0, {E::Picture6}},
-      {"image refused", refused, goodImage, u"** Firmware transmit error **     Push END button.",
-       0, {E::Picture6, E::Picture8}},
-      {"old version after the flash", {}, oldImage,
-       u"** Firmware version error **     Push END button.", 0,
+      {"rewrite mode never reached",
+       noRewrite,
+       goodImage,
+       u"** Rewrite mode error **     Push END button.",
+       0,
+       {E::Picture6}},
+      {"image refused",
+       refused,
+       goodImage,
+       u"** Firmware transmit error **     Push END button.",
+       0,
+       {E::Picture6, E::Picture8}},
+      {"old version after the flash",
+       {},
+       oldImage,
+       u"** Firmware version error **     Push END button.",
+       0,
        {E::Picture6, E::Picture8, E::Picture10}},
-      {"second table's checksum", badSum, goodImage, u"** MTD data error **     Push END button.",
-       1, {E::Picture6, E::Picture8, E::Picture10, E::Picture12, E::Picture2, E::Picture4}},
+      {"second table's checksum",
+       badSum,
+       goodImage,
+       u"** MTD data error **     Push END button.",
+       1,
+       {E::Picture6, E::Picture8, E::Picture10, E::Picture12, E::Picture2, E::Picture4}},
   };
   const Element allMarks[] = {E::Picture2,  E::Picture4,  E::Picture6,  E::Picture8,
                               E::Picture10, E::Picture12, E::Picture14, E::Picture15};
@@ -274,11 +289,10 @@ TEST(Update, DataFileErrorsStopBeforeAnythingIsSent) {
     bool empty;  // else missing
     bool colorDataOnly;
   };
-  for (const Case c : {Case{"HR70_0130.S", false, false}, Case{"HR70_0130.S", true, false},
-                       Case{"HR70_300_0130.MTD", true, false},
-                       Case{"HR70_600_0130.MTD", false, false},
-                       Case{"HR70_300_0130.MTD", false, true},
-                       Case{"HR70_600_0130.MTD", true, true}}) {
+  for (const Case c :
+       {Case{"HR70_0130.S", false, false}, Case{"HR70_0130.S", true, false},
+        Case{"HR70_300_0130.MTD", true, false}, Case{"HR70_600_0130.MTD", false, false},
+        Case{"HR70_300_0130.MTD", false, true}, Case{"HR70_600_0130.MTD", true, true}}) {
     SCOPED_TRACE(std::string(c.file) + (c.empty ? " empty" : " missing") +
                  (c.colorDataOnly ? " colour data only" : ""));
     sim::Scenario s;

@@ -255,6 +255,9 @@ void Win32Window::DispatchEvents() {
     pending_.pop_front();
     switch (event.kind) {
       case EventKind::kClick:
+        // A click queued while the button was enabled, handed on after the
+        // logic disabled it (a second START), is dropped.
+        if (!IsWindowEnabled(Control(event.element))) break;
         if (event.element == Element::Command1 && !updating_) {
           ProtectUpdate(true);
           events_->Click(event.element);
