@@ -31,16 +31,19 @@ int wmain() {
       [&] { return window.Enabled(Element::Command1) != window.Enabled(Element::Command2); }, 30s);
   std::wstring message = window.Text(Element::Text5);
   std::wprintf(L"UpdTool: %ls\n", message.c_str());
+  window.Repaint(5s);
   e2e::SaveScreenshot(shots + L"\\1-start.bmp");
   if (window.Enabled(Element::Command1)) {
     window.Click(Element::Command1);
     std::printf("START pressed; the update takes about half a minute\n");
     e2e::WaitFor([&] { return window.Progress() >= 40; }, 60s);
+    window.Repaint(5s);
     e2e::SaveScreenshot(shots + L"\\2-middle.bmp");
     e2e::WaitFor([&] { return window.Enabled(Element::Command2); }, 15min);
     message = window.Text(Element::Text5);
     std::wprintf(L"UpdTool: %ls (firmware \"%ls\")\n", message.c_str(),
                  window.Text(Element::Text1).c_str());
+    window.Repaint(5s);
     e2e::SaveScreenshot(shots + L"\\3-end.bmp");
   }
   window.Click(Element::Command2);

@@ -146,11 +146,17 @@ void MainWindow::Repaint(std::chrono::milliseconds limit) const {
   RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   // A sent message is handled at the window thread's next look at its
   // queue, and each control paints at one such look: a few rounds see every
-  // control painted.
+  // control painted. A thread that does not answer in time (busy in a wait)
+  // is not waited for again.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (int i = 0; i < 16; ++i) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()),
-                        &result);
+    if (left.count() <= 0 || SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL,
+                                                 static_cast<UINT>(left.count()), &result) == 0) {
+      return;
+    }
   }
 }
 

@@ -62,6 +62,17 @@ bool OnlyStatusAndVersionSent(const EmulatedTool& t) {
   });
 }
 
+// After a run, START does nothing more and END ends the program, neither
+// with a further library call.
+void ExpectOnlyEndRemains(EmulatedTool& t) {
+  const auto calls = t.printer.Transcript().size();
+  t.rig.window.Press(E::Command1);
+  EXPECT_EQ(t.printer.Transcript().size(), calls);
+  t.rig.window.Press(E::Command2);
+  EXPECT_TRUE(t.rig.form.Ended());
+  EXPECT_EQ(t.printer.Transcript().size(), calls);
+}
+
 // The window's values of the bar, in order.
 std::vector<std::string> Bar(const FakeWindow& w) {
   std::vector<std::string> bar;
@@ -113,14 +124,7 @@ TEST(Update, FullRunLeavesEveryElementDone) {
   }
   EXPECT_EQ(w.progress, 100);
 
-  // START stays disabled after the run; END ends the program, with no
-  // further library call.
-  const auto calls = t.printer.Transcript().size();
-  t.rig.window.Press(E::Command1);
-  EXPECT_EQ(t.printer.Transcript().size(), calls);
-  t.rig.window.Press(E::Command2);
-  EXPECT_TRUE(t.rig.form.Ended());
-  EXPECT_EQ(t.printer.Transcript().size(), calls);
+  ExpectOnlyEndRemains(t);
 }
 
 TEST(Update, DataIsFilledAsSent) {
@@ -271,13 +275,7 @@ TEST(Update, StopsAtTheFirstFailure) {
       const bool shown = std::find(c.marks.begin(), c.marks.end(), mark) != c.marks.end();
       EXPECT_EQ(w[mark].visible, shown) << Name(mark);
     }
-    // Nothing is sent after the stop: END ends the program at once.
-    const auto calls = t.printer.Transcript().size();
-    t.rig.window.Press(E::Command1);
-    EXPECT_EQ(t.printer.Transcript().size(), calls);
-    t.rig.window.Press(E::Command2);
-    EXPECT_TRUE(t.rig.form.Ended());
-    EXPECT_EQ(t.printer.Transcript().size(), calls);
+    ExpectOnlyEndRemains(t);
   }
 }
 
