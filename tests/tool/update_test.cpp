@@ -123,6 +123,7 @@ TEST(Update, FullRunLeavesEveryElementDone) {
     EXPECT_EQ(w[e].visible, d.kind != ElementKind::kPicture);  // every pair is done
   }
   EXPECT_EQ(w.progress, 100);
+  EXPECT_EQ(w.course, UpdateCourse::kDone);
 
   ExpectOnlyEndRemains(t);
 }
@@ -202,6 +203,12 @@ TEST(Update, SystemErrorThatClearsLetsTheUpdateFinish) {
                       "caption Text5 "s + Narrow(kSystemError)),
             t.rig.window.log.end());
   EXPECT_FALSE(endSeenWithTables);
+  // The taskbar turned red while the printer was in trouble, and back.
+  const auto& log = t.rig.window.log;
+  const auto trouble = std::find(log.begin(), log.end(), "course trouble");
+  ASSERT_NE(trouble, log.end());
+  EXPECT_NE(std::find(trouble, log.end(), "course running"), log.end());
+  EXPECT_EQ(t.rig.window.course, UpdateCourse::kDone);
   EXPECT_FALSE(t.rig.form.Ended());
   EXPECT_EQ(t.printer.State().tables.size(), 2u);
   EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
@@ -269,6 +276,7 @@ TEST(Update, StopsAtTheFirstFailure) {
     EXPECT_EQ(w[E::Text5].color, kRed);
     EXPECT_TRUE(w[E::Command2].enabled);
     EXPECT_FALSE(w[E::Command1].enabled);
+    EXPECT_EQ(w.course, UpdateCourse::kStopped);
     EXPECT_EQ(CountSent(t, "TBL_CL"), c.tablesCleared);
     EXPECT_EQ(CountSent(t, "TBL_WT/CTRLD_UPDATE_MT"), c.tablesCleared == 0 ? 0u : 2u);
     for (Element mark : allMarks) {
@@ -307,6 +315,7 @@ TEST(Update, DataFileErrorsStopBeforeAnythingIsSent) {
     EXPECT_TRUE(w[E::Command2].enabled);
     EXPECT_FALSE(w[E::Command1].enabled);
     EXPECT_TRUE(OnlyStatusAndVersionSent(t));
+    EXPECT_EQ(w.course, UpdateCourse::kStopped);
     for (Element mark : {E::Picture4, E::Picture6, E::Picture8, E::Picture10, E::Picture12,
                          E::Picture14, E::Picture15}) {
       EXPECT_FALSE(w[mark].visible) << Name(mark);

@@ -195,6 +195,7 @@ void Form1::Start() {
 
   EnableButton(ctx_, E::Command1, false);
   EnableButton(ctx_, E::Command2, false);
+  w.SetUpdateCourse(UpdateCourse::kRunning);
   // Writing the colour data only, the firmware row keeps what start-up
   // confirmed.
   if (!colorDataOnly_) w.SetCaption(E::Text1, u"");
@@ -210,8 +211,10 @@ void Form1::Start() {
       w.SetForeColor(E::Text5, kBlue);
       w.SetCaption(E::Text5, kCompleteMessage);
       EnableButton(ctx_, E::Command2, true);
+      w.SetUpdateCourse(UpdateCourse::kDone);
     }
   } else {
+    w.SetUpdateCourse(UpdateCourse::kStopped);
     w.SetForeColor(E::Text5, kRed);
     w.SetCaption(E::Text5, kPrinterErrorMessage);
     if (status == kStatusMedia) {

@@ -25,6 +25,14 @@
 namespace updtool {
 
 enum class MessageButtons : std::uint8_t { kOk, kAbortRetryIgnore };
+
+// Where START's update stands, for the system around the window: while it
+// runs (kRunning, kTrouble) the PC does not go to sleep and a shutdown is
+// held off with a reason; the taskbar button shows the progress bar's
+// value, red while something has gone wrong (kTrouble: the update waits on
+// the printer; kStopped: it stopped at a failure), and nothing once the
+// update has ended well (kDone).
+enum class UpdateCourse : std::uint8_t { kIdle, kRunning, kTrouble, kStopped, kDone };
 enum class MessageAnswer : std::uint8_t { kOk, kAbort, kRetry, kIgnore };
 
 // Handlers of Form1 that the window calls (from its event loop, or from
@@ -61,6 +69,8 @@ class Window {
   virtual void SetEnabled(Element e, bool enabled) = 0;
   // ProgressBar1's value, 0 to 100.
   virtual void SetProgress(std::int32_t value) = 0;
+  // The update's course (see UpdateCourse).
+  virtual void SetUpdateCourse(UpdateCourse course) = 0;
 
   // A modal message box with no title of its own (the host shows the
   // application title). Blocks until a button is pressed; returns it.

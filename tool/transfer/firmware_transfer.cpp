@@ -50,9 +50,9 @@ void WaitForRestart(ToolContext& ctx) {
     if (IsReadyAgain(s)) break;
     if (!toldNoRestart && waited >= kRestartLimitMs) {
       toldNoRestart = true;
-      ShowFailure(ctx, kNoRestartMessage);
+      ShowTrouble(ctx, kNoRestartMessage);
     } else if (!toldNoRestart && s > kStatus1000) {
-      ShowFailure(ctx, kSystemErrorMessage);
+      ShowTrouble(ctx, kSystemErrorMessage);
     } else if (ctx.buttons.end) {
       w.Refresh();
     }
@@ -61,6 +61,7 @@ void WaitForRestart(ToolContext& ctx) {
     EnableButton(ctx, E::Command2, false);
     w.SetCaption(E::Text5, u"");
     w.SetForeColor(E::Text5, kBlue);
+    w.SetUpdateCourse(UpdateCourse::kRunning);
     w.Refresh();
   }
 }

@@ -17,8 +17,12 @@ inline constexpr char16_t kVersionErrorMessage[] =
     u"** Firmware version error **     Push END button.";
 inline constexpr char16_t kColorDataErrorMessage[] = u"** MTD data error **     Push END button.";
 
-// Shows `message` in red on the message line, enables END and refreshes (so
-// that END can be pressed while the logic goes on waiting).
+// The update stops: `message` in red on the message line, END enabled, the
+// window refreshed.
 void ShowFailure(ToolContext& ctx, const char16_t* message);
+
+// The update waits on a printer in trouble: the same, but the update goes
+// on (END is the technician's way out).
+void ShowTrouble(ToolContext& ctx, const char16_t* message);
 
 }  // namespace updtool

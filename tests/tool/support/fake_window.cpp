@@ -59,6 +59,12 @@ void FakeWindow::SetProgress(std::int32_t value) {
   progress = value;
 }
 
+void FakeWindow::SetUpdateCourse(UpdateCourse c) {
+  static constexpr const char* kNames[] = {"idle", "running", "trouble", "stopped", "done"};
+  Record(std::string("course ") + kNames[static_cast<int>(c)]);
+  course = c;
+}
+
 MessageAnswer FakeWindow::MessageBox(const Text& text, MessageButtons buttons) {
   Record("message " + Narrow(text));
   messages.push_back(text);

@@ -44,6 +44,7 @@ class FakeWindow final : public Window {
   // State.
   const ElementState& operator[](Element e) const { return elements_[Index(e)]; }
   std::int32_t progress = 0;
+  UpdateCourse course = UpdateCourse::kIdle;
   std::int32_t refreshes = 0;
   bool ended = false;
   std::vector<std::string> log;  // one line per operation
@@ -59,6 +60,7 @@ class FakeWindow final : public Window {
   void SetVisible(Element e, bool visible) override;
   void SetEnabled(Element e, bool enabled) override;
   void SetProgress(std::int32_t value) override;
+  void SetUpdateCourse(UpdateCourse c) override;
   MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
   void Refresh() override;
   void EndProgram() override;
