@@ -57,8 +57,11 @@ std::string TableChecksum(const std::string& data) {
   return text;
 }
 
-EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now)
-    : scenario_(std::move(scenario)), now_(std::move(now)), state_(scenario_.initial) {
+EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait)
+    : scenario_(std::move(scenario)),
+      now_(std::move(now)),
+      wait_(std::move(wait)),
+      state_(scenario_.initial) {
   if (!scenario_.stateFile.empty()) LoadState(scenario_.stateFile, &state_);
 }
 
@@ -180,6 +183,10 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
       code,   std::string(static_cast<const char*>(in), in != nullptr ? inLength : 0),
       0,      {}};
   if (outCount != nullptr) *outCount = 0;
+  // The bytes take their time on the link, whatever the printer makes of them.
+  if (wait_ && scenario_.bytesPerSecond > 0 && inLength > 0) {
+    wait_(static_cast<std::uint32_t>(std::uint64_t{inLength} * 1000 / scenario_.bytesPerSecond));
+  }
 
   const bool scriptedFault =
       calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);

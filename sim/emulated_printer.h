@@ -62,6 +62,7 @@ struct Scenario {
   std::int64_t powerCutAt = 0;              // power is lost during this call; 0: never
   std::string failCommand;                  // a call completing a frame so named fails
   std::uint32_t receiveTimeoutMs = 2000;    // a frame left incomplete this long is dropped
+  std::uint32_t bytesPerSecond = 0;         // the link's speed; 0: no time at all
   std::string checksumOverride;             // answered instead of the real checksum
   std::string transcriptFile;               // appended to on every call when set
   std::string stateFile;                    // loaded at start, saved after each change
@@ -86,8 +87,11 @@ std::uint16_t TableCrc(const std::string& data, std::uint16_t crc = 0xFFFF);
 class EmulatedPrinter final : public tkstat::Monitor {
  public:
   using Clock = std::function<std::uint64_t()>;  // milliseconds, never going back
+  // Blocks the caller for a number of milliseconds: what sending takes over
+  // a link of the scenario's speed. Tests on a virtual clock pass none.
+  using Wait = std::function<void(std::uint32_t)>;
 
-  EmulatedPrinter(Scenario scenario, Clock now);
+  EmulatedPrinter(Scenario scenario, Clock now, Wait wait = {});
 
   std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
                          std::uint32_t inLength, void* out, std::uint32_t outCapacity,
@@ -111,6 +115,7 @@ class EmulatedPrinter final : public tkstat::Monitor {
 
   Scenario scenario_;
   Clock now_;
+  Wait wait_;
   PrinterState state_;
   FrameReader reader_;
   std::int64_t calls_ = 0;

@@ -151,6 +151,8 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       scenario->powerCutAt = ReadDecimal(value);
     } else if (key == "fail_command") {
       scenario->failCommand = value;
+    } else if (key == "bytes_per_second") {
+      scenario->bytesPerSecond = static_cast<std::uint32_t>(ReadDecimal(value));
     } else if (key == "receive_timeout_ms") {
       scenario->receiveTimeoutMs = static_cast<std::uint32_t>(ReadDecimal(value));
     } else if (key == "checksum_override") {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "sim/emulated_printer.h"
 #include "sim/scenario_file.h"
@@ -38,7 +39,9 @@ Emulator Make(const std::string& scenarioText) {
     std::fprintf(stderr, "tkmon emulator: scenario: %s\n", e.error.c_str());
     return e;
   }
-  e.printer = std::make_unique<sim::EmulatedPrinter>(std::move(scenario), NowMs);
+  e.printer = std::make_unique<sim::EmulatedPrinter>(
+      std::move(scenario), NowMs,
+      [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/win32/window.h"
@@ -158,6 +159,40 @@ void MainWindow::Repaint(std::chrono::milliseconds limit) const {
       return;
     }
   }
+}
+
+ResponseProbe::ResponseProbe(HWND window, std::chrono::milliseconds period)
+    : window_(window), period_(period) {
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      const auto sent = std::chrono::steady_clock::now();
+      DWORD_PTR result = 0;
+      const bool answered =
+          SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10'000, &result) != 0;
+      const auto took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+              .count();
+      times_.push_back(answered ? took : 10'000.0);
+      std::this_thread::sleep_until(sent + period_);
+    }
+  });
+}
+
+ResponseProbe::~ResponseProbe() {
+  Stop();
+}
+
+std::vector<double> ResponseProbe::Stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  return times_;
+}
+
+double Percentile(std::vector<double> times, double q) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  const auto at = static_cast<std::size_t>(q * static_cast<double>(times.size() - 1) + 0.5);
+  return times[at < times.size() ? at : times.size() - 1];
 }
 
 bool FindMessageBox(DWORD pid, std::chrono::milliseconds limit, MessageBoxView* view) {

@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/elements.h"
@@ -63,6 +65,28 @@ class MainWindow {
   HWND Control(Element e) const;
   HWND form_ = nullptr;
 };
+
+// Asks a window every `period` whether it answers (a WM_NULL sent with a
+// time limit) from a thread of its own, and keeps how long each answer
+// took, as the system does to tell a window that is not responding.
+class ResponseProbe {
+ public:
+  ResponseProbe(HWND window, std::chrono::milliseconds period);
+  ~ResponseProbe();
+  // Stops probing; the answers' times in milliseconds, in order (a probe
+  // that got no answer within 10 s counts as 10,000).
+  std::vector<double> Stop();
+
+ private:
+  HWND window_;
+  std::chrono::milliseconds period_;
+  std::atomic<bool> stop_{false};
+  std::vector<double> times_;
+  std::thread thread_;
+};
+
+// The value at the fraction `q` (0 to 1) of `times`, sorted; 0 when empty.
+double Percentile(std::vector<double> times, double q);
 
 // A message box of the process: its text, and pressing one of its buttons.
 struct MessageBoxView {

@@ -4,6 +4,7 @@
 // emulator's transcript in e2e-out\<test> beside this program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -145,8 +146,12 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 
 TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}, {L"Office Laser", L"LPT1:", 0}});
-  Launch("");
+  // The image takes as long as on a USB link.
+  Launch("bytes_per_second = 500000\n");
   FindWindow();
+  // The window answers the system throughout, waits and sends included (the
+  // system calls a window that keeps it waiting 5 s "Not Responding").
+  ResponseProbe probe(window_.Handle(), 50ms);
   ASSERT_TRUE(WaitMessage(kReady, 30s)) << Narrow(window_.Text(E::Text5));
   // Start-up enables START last, after its message.
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
@@ -176,6 +181,11 @@ TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   EXPECT_TRUE(window_.Done(E::Picture9, E::Picture10));
   EXPECT_FALSE(window_.Enabled(E::Command2));
   ASSERT_TRUE(WaitMessage(kComplete, 90s)) << Narrow(window_.Text(E::Text5));
+  const std::vector<double> answers = probe.Stop();
+  std::printf("window answers: %zu, 99th percentile %.1f ms, worst %.1f ms\n", answers.size(),
+              Percentile(answers, 0.99), Percentile(answers, 1.0));
+  EXPECT_GT(answers.size(), 300u);  // the whole update was probed
+  EXPECT_LE(Percentile(answers, 1.0), 250.0);
   Shot(L"3-complete");
 
   EXPECT_EQ(window_.Text(E::Text1), L"HR70  1.30");

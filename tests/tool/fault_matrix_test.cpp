@@ -10,6 +10,7 @@
 
 #include "sim/emulated_printer.h"
 #include "tool_rig.h"
+#include "transfer/firmware_transfer.h"
 
 namespace updtool {
 namespace {
@@ -37,8 +38,7 @@ Outcome RunUpdate(EmulatedTool& t) {
   FakeWindow& w = t.rig.window;
   w.AtRefresh(
       [](const FakeWindow& fw) {
-        return fw[E::Command2].enabled &&
-               fw[E::Text5].caption.find(u"did not restart") != Text::npos;
+        return fw[E::Command2].enabled && fw[E::Text5].caption == kNoRestartMessage;
       },
       E::Command2);
   t.rig.form.Load();

@@ -12,6 +12,7 @@
 
 #include "sim/emulated_printer.h"
 #include "tool_rig.h"
+#include "transfer/firmware_transfer.h"
 
 namespace updtool {
 namespace {
@@ -87,7 +88,7 @@ RunResult RunTool(Bench& bench, std::int64_t killAt = 0) {
   // The printer never came back: the technician gives up with END.
   window.AtRefresh(
       [](const FakeWindow& w) {
-        return w[E::Command2].enabled && w[E::Text5].caption.find(u"did not restart") != Text::npos;
+        return w[E::Command2].enabled && w[E::Text5].caption == kNoRestartMessage;
       },
       E::Command2);
 

@@ -17,7 +17,18 @@ namespace {
 
 using E = Element;
 
+constexpr const char16_t* kMessageLineTexts[] = {
+    kUpToDateMessage,       kUpdateDueMessage,        kPrinterErrorMessage,  kMediaMessage,
+    kCompleteMessage,       kColorDataDueMessage,     kSystemErrorMessage,   kNoRestartMessage,
+    kDataFileErrorMessage,  kRewriteModeErrorMessage, kTransmitErrorMessage, kVersionErrorMessage,
+    kColorDataErrorMessage,
+};
+
 }  // namespace
+
+std::span<const char16_t* const> MessageLineTexts() {
+  return kMessageLineTexts;
+}
 
 template <typename Body>
 void Form1::Enter(Body&& body) {

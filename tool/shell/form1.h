@@ -6,6 +6,8 @@
 // program has ended, Ended() is true and every entry does nothing.
 #pragma once
 
+#include <span>
+
 #include "gating/ppos_adjust.h"
 #include "state/context.h"
 
@@ -22,6 +24,10 @@ inline constexpr char16_t kCompleteMessage[] = u"** Compleat **     Push END but
 // The firmware is current but the colour data is not (an update that was
 // interrupted after the flash): START writes the tables only.
 inline constexpr char16_t kColorDataDueMessage[] = u"** MTD data update.**   Push START button.";
+
+// Every text the logic puts on the message line (Text5), for the window
+// to size its font so that each shows whole.
+std::span<const char16_t* const> MessageLineTexts();
 
 class Form1 final : public Form1Events {
  public:

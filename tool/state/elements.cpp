@@ -58,6 +58,8 @@ constexpr std::array<ElementDesign, static_cast<std::size_t>(DialogElement::kCou
     {"Label1", K::kLabel, u"Please select printer.", 120, 60, 2055, 195},
     {"Combo1", K::kComboList, u"", 120, 300, 2595, 300},
     {"Command1", K::kButton, u"OK", 840, 720, 1095, 315},
+    // Closes the dialog as its close box does: the choice stays as it was.
+    {"Command2", K::kButton, u"Cancel", 1995, 720, 735, 315},
 }};
 // clang-format on
 

@@ -57,7 +57,14 @@ enum class Element : std::uint8_t {
 };
 
 // frmPortSetting and its elements.
-enum class DialogElement : std::uint8_t { frmPortSetting, Label1, Combo1, Command1, kCount };
+enum class DialogElement : std::uint8_t {
+  frmPortSetting,
+  Label1,
+  Combo1,
+  Command1,
+  Command2,
+  kCount
+};
 
 enum class ElementKind : std::uint8_t {
   kWindow,

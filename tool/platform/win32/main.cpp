@@ -32,7 +32,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ToolState state;
   ToolContext context{window, spooler, clock, files, api, state};
   Form1 form(context);
-  if (!window.Create(form)) return 1;
-  form.Load();
-  return window.Run();
+  if (!window.Create(MessageLineTexts())) return 1;
+  // Start-up runs on the logic's thread, as everything of the logic does.
+  return window.Run(form, [&form] { form.Load(); });
 }

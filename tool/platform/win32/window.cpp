@@ -1,24 +1,30 @@
 #include "platform/win32/window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
+#include <thread>
+
+#include "platform/win32/indicator.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace updtool::win32 {
 namespace {
 
-constexpr wchar_t kIndicatorClass[] = L"UpdToolIndicator";
 constexpr wchar_t kShutdownReason[] = L"A printer firmware update is running.";
-constexpr int kTwipsPerInch = 1440;
-constexpr int kComboListRows = 8;
-constexpr COLORREF kCheckBlue = RGB(0, 0, 255);
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
 const wchar_t* W(const Text& t) {
   return reinterpret_cast<const wchar_t*>(t.c_str());
 }
-const wchar_t* W(std::u16string_view t, std::wstring* keep) {
-  keep->assign(t.begin(), t.end());
-  return keep->c_str();
+std::wstring Wide(std::u16string_view t) {
+  return std::wstring(t.begin(), t.end());
 }
 
 Text WindowText(HWND hwnd) {
@@ -28,20 +34,47 @@ Text WindowText(HWND hwnd) {
   return Text(reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(got));
 }
 
-// The 13 x 13 blue check mark, drawn in the middle of the box.
-void DrawCheckMark(HDC dc, const RECT& box) {
-  const int x = (box.right - box.left - 13) / 2;
-  const int y = (box.bottom - box.top - 13) / 2;
-  HPEN pen = CreatePen(PS_SOLID, 1, kCheckBlue);
-  HGDIOBJ old = SelectObject(dc, pen);
-  // Three pixels thick: the short stroke down to the corner, the long one up.
-  for (int t = 0; t < 3; ++t) {
-    MoveToEx(dc, x + 1, y + 5 + t, nullptr);
-    LineTo(dc, x + 4, y + 8 + t);
-    LineTo(dc, x + 12, y + t);
+// Entries of newer systems, bound where they exist.
+template <typename Fn>
+Fn User32Entry(const char* name) {
+  return reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// Per-monitor DPI awareness, v2 where the system has it.
+void BecomeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  if (auto set = User32Entry<SetContext>("SetProcessDpiAwarenessContext")) {
+    if (set(reinterpret_cast<HANDLE>(-4)) || set(reinterpret_cast<HANDLE>(-3))) return;
   }
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  SetProcessDPIAware();
+}
+
+int WindowDpi(HWND hwnd) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  if (auto get = User32Entry<GetDpi>("GetDpiForWindow")) {
+    if (const UINT dpi = get(hwnd)) return static_cast<int>(dpi);
+  }
+  HDC dc = GetDC(hwnd);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(hwnd, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The outer size of a window whose client area is `width` x `height` twips.
+SIZE FrameSize(const ElementDesign& d, DWORD style, DWORD exStyle, int dpi) {
+  RECT frame{0, 0, Px(d.width, dpi), Px(d.height, dpi)};
+  using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  if (auto adjust = User32Entry<Adjust>("AdjustWindowRectExForDpi")) {
+    adjust(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi));
+  } else {
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  }
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+bool IsStepLabel(Element e) {
+  return e >= Element::Label12 && e <= Element::Label16;
 }
 
 }  // namespace
@@ -49,13 +82,22 @@ void DrawCheckMark(HDC dc, const RECT& box) {
 Win32Window::Win32Window(HINSTANCE instance) : instance_(instance) {}
 
 Win32Window::~Win32Window() {
-  if (font_ != nullptr) DeleteObject(font_);
-  if (boldFont_ != nullptr) DeleteObject(boldFont_);
   if (whiteBrush_ != nullptr) DeleteObject(whiteBrush_);
 }
 
-int Win32Window::Px(int twips, bool horizontal) const {
-  return MulDiv(twips, horizontal ? dpiX_ : dpiY_, kTwipsPerInch);
+template <typename F>
+auto Win32Window::Invoke(F&& task) -> std::invoke_result_t<F&> {
+  using Result = std::invoke_result_t<F&>;
+  if (GetCurrentThreadId() == windowThread_) return task();
+  if constexpr (std::is_void_v<Result>) {
+    std::function<void()> run = [&] { task(); };
+    SendMessageW(form_, kMsgInvoke, 0, reinterpret_cast<LPARAM>(&run));
+  } else {
+    Result result{};
+    std::function<void()> run = [&] { result = task(); };
+    SendMessageW(form_, kMsgInvoke, 0, reinterpret_cast<LPARAM>(&run));
+    return result;
+  }
 }
 
 bool Win32Window::RegisterClasses() {
@@ -71,141 +113,219 @@ bool Win32Window::RegisterClasses() {
   wc.lpfnWndProc = &Win32Window::Route<&Win32Window::OnDialogMessage>;
   wc.lpszClassName = kPortSettingClass;
   if (RegisterClassExW(&wc) == 0) return false;
-  wc.lpfnWndProc = &Win32Window::IndicatorProc;
-  wc.lpszClassName = kIndicatorClass;
-  wc.hIcon = nullptr;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  return RegisterClassExW(&wc) != 0;
+  return RegisterIndicatorClass(instance_);
 }
 
-void Win32Window::CreateFonts() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  LOGFONTW face{};
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    face = metrics.lfMessageFont;
-  } else {
-    face.lfHeight = -MulDiv(8, dpiY_, 72);
-    lstrcpyW(face.lfFaceName, L"MS Shell Dlg");
+std::vector<Fonts::Need> Win32Window::TextsToFit(int dpi) const {
+  std::vector<Fonts::Need> texts;
+  const auto add = [&](std::u16string_view text, const ElementDesign& d, bool bold) {
+    if (!text.empty()) {
+      texts.push_back({Wide(text), Px(d.width, dpi) - TextInset(d.kind, dpi), bold});
+    }
+  };
+  for (const ElementDesign& d : Form1Design()) {
+    const auto e = static_cast<Element>(&d - Form1Design().data());
+    if (d.kind == ElementKind::kLabel || d.kind == ElementKind::kButton) {
+      // A step's label is bold while the step is in progress.
+      add(d.content, d, d.bold || IsStepLabel(e));
+    }
   }
-  font_ = CreateFontIndirectW(&face);
-  face.lfWeight = FW_BOLD;
-  boldFont_ = CreateFontIndirectW(&face);
-  whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
+  // What start-up writes into the labels, and the message line's texts.
+  const ToolConstants k;
+  add(k.firmwareVersion, Design(Element::Label4), false);
+  add(k.colorFile300, Design(Element::Label5), false);
+  add(k.colorFile600, Design(Element::Label11), false);
+  add(k.checksum300, Design(Element::Label6), false);
+  add(k.checksum600, Design(Element::Label18), false);
+  for (const char16_t* message : messageLine_) add(message, Design(Element::Text5), true);
+  for (const ElementDesign& d : PortSettingDesign()) {
+    if (d.kind == ElementKind::kLabel || d.kind == ElementKind::kButton) add(d.content, d, false);
+  }
+  return texts;
 }
 
-bool Win32Window::Create(Form1Events& events) {
-  events_ = &events;
+void Win32Window::LayOut(int dpi) {
+  dpi_ = dpi;
+  fonts_.Fit(dpi, TextsToFit(dpi));
+  for (std::size_t i = 1; i < controls_.size(); ++i) {
+    if (controls_[i] == nullptr) continue;
+    PlaceControl(controls_[i], Design(static_cast<Element>(i)), dpi);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(bold_[i])), TRUE);
+  }
+  const SIZE form = FrameSize(Design(Element::Form1), kFormStyle, 0, dpi);
+  SetWindowPos(form_, nullptr, 0, 0, form.cx, form.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (dialog_ != nullptr) {
+    for (std::size_t i = 1; i < dialogControls_.size(); ++i) {
+      PlaceControl(dialogControls_[i], Design(static_cast<DialogElement>(i)), dpi);
+      SendMessageW(dialogControls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Normal()), TRUE);
+    }
+    const SIZE d =
+        FrameSize(Design(DialogElement::frmPortSetting), kDialogStyle, kDialogExStyle, dpi);
+    SetWindowPos(dialog_, nullptr, 0, 0, d.cx, d.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(form_, nullptr, TRUE);
+}
+
+bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
+  windowThread_ = GetCurrentThreadId();
+  messageLine_ = messageLine;
+  BecomeDpiAware();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the taskbar button
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  HDC screen = GetDC(nullptr);
-  dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
-  dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
   if (!RegisterClasses()) return false;
-  CreateFonts();
+  whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
 
   const ElementDesign& formDesign = Design(Element::Form1);
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, Px(formDesign.width, true), Px(formDesign.height, false)};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  std::wstring keep;
-  form_ = CreateWindowExW(0, kForm1Class, W(formDesign.content, &keep), style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                          nullptr, nullptr, instance_, this);
+  const std::wstring caption = Wide(formDesign.content);
+  form_ = CreateWindowExW(0, kForm1Class, caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                          100, 100, nullptr, nullptr, instance_, this);
   if (form_ == nullptr) return false;
-
+  dpi_ = WindowDpi(form_);
   for (std::size_t i = 1; i < controls_.size(); ++i) {
-    const auto e = static_cast<Element>(i);
-    const ElementDesign& d = Design(e);
-    const wchar_t* cls = L"STATIC";
-    DWORD ctlStyle = WS_CHILD | WS_VISIBLE;
-    DWORD exStyle = 0;
-    switch (d.kind) {
-      case ElementKind::kLabel:
-        ctlStyle |= SS_LEFT | SS_NOPREFIX;
-        break;
-      case ElementKind::kTextBox:
-        cls = L"EDIT";
-        ctlStyle |= ES_LEFT | ES_AUTOHSCROLL | ES_READONLY;
-        exStyle = WS_EX_CLIENTEDGE;
-        break;
-      case ElementKind::kPicture:
-        cls = kIndicatorClass;
-        break;
-      case ElementKind::kCheckMark:
-        cls = kIndicatorClass;
-        ctlStyle &= ~static_cast<DWORD>(WS_VISIBLE);
-        break;
-      case ElementKind::kButton:
-        cls = L"BUTTON";
-        ctlStyle |= BS_PUSHBUTTON | WS_TABSTOP;
-        break;
-      case ElementKind::kProgressBar:
-        cls = PROGRESS_CLASSW;
-        break;
-      case ElementKind::kWindow:
-      case ElementKind::kComboList:
-        continue;
-    }
-    HWND hwnd = CreateWindowExW(
-        exStyle, cls, W(d.content, &keep), ctlStyle, Px(d.left, true), Px(d.top, false),
-        Px(d.width, true), Px(d.height, false), form_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + static_cast<int>(i))),
-        instance_, nullptr);
-    if (hwnd == nullptr) return false;
-    controls_[i] = hwnd;
+    const ElementDesign& d = Design(static_cast<Element>(i));
+    if (d.kind == ElementKind::kWindow || d.kind == ElementKind::kComboList) continue;
+    controls_[i] = CreateControl(instance_, form_, d, kControlIdBase + static_cast<int>(i), dpi_);
+    if (controls_[i] == nullptr) return false;
     colors_[i] = d.foreColor;
     bold_[i] = d.bold;
-    if (d.kind == ElementKind::kCheckMark) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 1);
-    if (d.kind == ElementKind::kProgressBar) SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(d.bold ? boldFont_ : font_), FALSE);
-    if (!d.enabled) EnableWindow(hwnd, FALSE);
   }
+  LayOut(dpi_);
+  // The focused button shows its focus from the start, not only once the
+  // keyboard has been used.
+  SendMessageW(form_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   ShowWindow(form_, SW_SHOW);
   UpdateWindow(form_);
   return true;
 }
 
-void Win32Window::SetCaption(Element e, const Text& text) {
-  SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text));
+int Win32Window::Run(Form1Events& events, std::function<void()> load) {
+  events_ = &events;
+  std::thread([this, load = std::move(load)] {
+    load();
+    for (;;) Dispatch(queue_.Wait());
+  }).detach();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (HandleKeys(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
 }
 
-Text Win32Window::Caption(Element e) {
-  return WindowText(e == Element::Form1 ? form_ : Control(e));
+bool Win32Window::HandleKeys(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    HWND focus = GetFocus();
+    if (dialog_ != nullptr && (focus == dialog_ || IsChild(dialog_, focus))) {
+      const bool cancel = focus == DialogControl(DialogElement::Command2);
+      queue_.Push({cancel ? EventKind::kDialogClose : EventKind::kDialogOk});
+      return true;
+    }
+    for (Element button : {Element::Command1, Element::Command2}) {
+      if (focus == Control(button) && IsWindowEnabled(focus)) {
+        queue_.Push({EventKind::kClick, button});
+        return true;
+      }
+    }
+  }
+  if (dialog_ != nullptr && IsDialogMessageW(dialog_, &msg)) return true;
+  return form_ != nullptr && IsDialogMessageW(form_, &msg);
 }
 
-void Win32Window::SetForeColor(Element e, Color color) {
-  colors_[static_cast<std::size_t>(e)] = static_cast<COLORREF>(color & 0xFFFFFF);
-  if (HWND hwnd = Control(e)) InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-void Win32Window::SetBold(Element e, bool bold) {
-  bold_[static_cast<std::size_t>(e)] = bold;
-  if (HWND hwnd = Control(e)) {
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? boldFont_ : font_), TRUE);
+void Win32Window::Dispatch(const Event& event) {
+  switch (event.kind) {
+    case EventKind::kClick:
+      // A click queued while the button was enabled, handed on after the
+      // logic disabled it (a second START), is dropped.
+      if (Invoke([&] { return IsWindowEnabled(Control(event.element)) != FALSE; })) {
+        events_->Click(event.element);
+      }
+      break;
+    case EventKind::kClose:
+      events_->CloseCommand();
+      break;
+    case EventKind::kDialogOk:
+      if (dialogEvents_ != nullptr && Invoke([&] { return dialog_ != nullptr; })) {
+        dialogEvents_->OkClick();
+      }
+      break;
+    case EventKind::kDialogClose:
+      UnloadPortSetting();  // the choice stays as it was
+      break;
   }
 }
 
+void Win32Window::SetCaption(Element e, const Text& text) {
+  Invoke([&] { SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text)); });
+}
+
+Text Win32Window::Caption(Element e) {
+  return Invoke([&] { return WindowText(e == Element::Form1 ? form_ : Control(e)); });
+}
+
+void Win32Window::SetForeColor(Element e, Color color) {
+  Invoke([&] {
+    colors_[static_cast<std::size_t>(e)] = static_cast<COLORREF>(color & 0xFFFFFF);
+    if (HWND hwnd = Control(e)) InvalidateRect(hwnd, nullptr, TRUE);
+  });
+}
+
+void Win32Window::SetBold(Element e, bool bold) {
+  Invoke([&] {
+    bold_[static_cast<std::size_t>(e)] = bold;
+    if (HWND hwnd = Control(e)) {
+      SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(bold)), TRUE);
+    }
+  });
+}
+
 void Win32Window::SetVisible(Element e, bool visible) {
-  if (HWND hwnd = Control(e)) ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+  Invoke([&] {
+    if (HWND hwnd = Control(e)) ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+  });
 }
 
 void Win32Window::SetEnabled(Element e, bool enabled) {
-  if (HWND hwnd = Control(e)) EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  Invoke([&] {
+    if (HWND hwnd = Control(e)) EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  });
 }
 
 void Win32Window::SetProgress(std::int32_t value) {
-  SendMessageW(Control(Element::ProgressBar1), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  Invoke([&] {
+    SendMessageW(Control(Element::ProgressBar1), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    taskbar_.SetValue(value);
+  });
+}
+
+void Win32Window::SetUpdateCourse(UpdateCourse course) {
+  Invoke([&] {
+    const auto running = [](UpdateCourse c) {
+      return c == UpdateCourse::kRunning || c == UpdateCourse::kTrouble;
+    };
+    // While the update runs the system stays awake and a shutdown waits.
+    if (running(course) && !running(course_)) {
+      SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+      ShutdownBlockReasonCreate(form_, kShutdownReason);
+    } else if (!running(course) && running(course_)) {
+      ShutdownBlockReasonDestroy(form_);
+      SetThreadExecutionState(ES_CONTINUOUS);
+    }
+    course_ = course;
+    taskbar_.SetCourse(course);
+  });
 }
 
 MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) {
   // No title of the box's own: the application's title shows.
-  std::wstring title;
-  W(kApplicationTitle, &title);
+  const std::wstring title = Wide(kApplicationTitle);
   const UINT type = buttons == MessageButtons::kOk ? MB_OK : MB_ABORTRETRYIGNORE;
-  HWND owner = dialog_ != nullptr ? dialog_ : form_;
-  switch (::MessageBoxW(owner, W(text), title.c_str(), type | MB_SETFOREGROUND)) {
+  const int answer = Invoke([&] {
+    HWND owner = dialog_ != nullptr ? dialog_ : form_;
+    return ::MessageBoxW(owner, W(text), title.c_str(), type | MB_SETFOREGROUND);
+  });
+  switch (answer) {
     case IDABORT:
       return MessageAnswer::kAbort;
     case IDRETRY:
@@ -217,73 +337,16 @@ MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) 
   }
 }
 
-void Win32Window::PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) EndProgram();
-    if (dialog_ != nullptr && IsDialogMessageW(dialog_, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 void Win32Window::Refresh() {
-  PumpMessages();
-  if (form_ != nullptr) UpdateWindow(form_);
-  DispatchEvents();
+  // The window paints what the logic has changed so far, then the clicks
+  // and close commands that came meanwhile reach the logic.
+  Invoke([&] { RedrawWindow(form_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); });
+  while (const auto event = queue_.TryPop()) Dispatch(*event);
 }
 
 void Win32Window::EndProgram() {
   // At once: nothing of the logic runs after this.
   ExitProcess(0);
-}
-
-void Win32Window::ProtectUpdate(bool running) {
-  updating_ = running;
-  if (running) {
-    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
-    ShutdownBlockReasonCreate(form_, kShutdownReason);
-  } else {
-    ShutdownBlockReasonDestroy(form_);
-    SetThreadExecutionState(ES_CONTINUOUS);
-  }
-}
-
-void Win32Window::DispatchEvents() {
-  while (!pending_.empty()) {
-    const Event event = pending_.front();
-    pending_.pop_front();
-    switch (event.kind) {
-      case EventKind::kClick:
-        // A click queued while the button was enabled, handed on after the
-        // logic disabled it (a second START), is dropped.
-        if (!IsWindowEnabled(Control(event.element))) break;
-        if (event.element == Element::Command1 && !updating_) {
-          ProtectUpdate(true);
-          events_->Click(event.element);
-          ProtectUpdate(false);
-        } else {
-          events_->Click(event.element);
-        }
-        break;
-      case EventKind::kClose:
-        events_->CloseCommand();
-        break;
-      case EventKind::kDialogOk:
-        if (dialogEvents_ != nullptr && dialog_ != nullptr) dialogEvents_->OkClick();
-        break;
-    }
-  }
-}
-
-int Win32Window::Run() {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    DispatchEvents();
-  }
-  return 0;
 }
 
 template <LRESULT (Win32Window::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -297,23 +360,36 @@ LRESULT CALLBACK Win32Window::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == TaskbarProgress::ButtonCreatedMessage()) {
+    taskbar_.Attach(hwnd);
+    return 0;
+  }
   switch (msg) {
+    case kMsgInvoke:
+      (*reinterpret_cast<std::function<void()>*>(lp))();
+      return 0;
     case WM_COMMAND: {
       const int index = LOWORD(wp) - kControlIdBase;
       if (HIWORD(wp) == BN_CLICKED && index > 0 && index < static_cast<int>(Element::kCount) &&
           Design(static_cast<Element>(index)).kind == ElementKind::kButton) {
-        // Handled by the loop or by the logic's next refresh, outside this
-        // procedure.
-        pending_.push_back({EventKind::kClick, static_cast<Element>(index)});
+        queue_.Push({EventKind::kClick, static_cast<Element>(index)});
         return 0;
       }
       break;
     }
     case WM_CLOSE:
-      pending_.push_back({EventKind::kClose, Element::Form1});
+      queue_.Push({EventKind::kClose});
       return 0;
     case WM_QUERYENDSESSION:
-      return updating_ ? FALSE : TRUE;
+      return course_ == UpdateCourse::kRunning || course_ == UpdateCourse::kTrouble ? FALSE : TRUE;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut(HIWORD(wp));
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {
       const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lp)) - kControlIdBase;
@@ -332,105 +408,120 @@ LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return static_cast<LRESULT>(colors_[wp] | (bold_[wp] ? (1u << 24) : 0u));
       }
       return -1;
+    case kMsgCheckLayout:
+      return CheckLayout();
     default:
       break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK Win32Window::IndicatorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT box;
-    GetClientRect(hwnd, &box);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-    if (GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 1) DrawCheckMark(dc, box);
-    EndPaint(hwnd, &ps);
-    return 0;
+LRESULT Win32Window::CheckLayout() const {
+  int misfits = 0;
+  int first = 0;
+  const auto check = [&](HWND hwnd, ElementKind kind, const std::wstring& text, HFONT font,
+                         int number) {
+    if (hwnd == nullptr || text.empty()) return;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int room = client.right - client.left;
+    if (kind == ElementKind::kTextBox) {
+      const auto margins = static_cast<DWORD>(SendMessageW(hwnd, EM_GETMARGINS, 0, 0));
+      room -= LOWORD(margins) + HIWORD(margins);
+    } else if (kind == ElementKind::kButton) {
+      room -= TextInset(kind, dpi_);
+    }
+    if (TextWidth(font, text) > room) {
+      if (misfits++ == 0) first = number;
+    }
+  };
+  for (std::size_t i = 1; i < controls_.size(); ++i) {
+    const auto e = static_cast<Element>(i);
+    const ElementDesign& d = Design(e);
+    // Text1 shows the printer's own version, which may be cut.
+    if (e == Element::Text1) continue;
+    if (d.kind != ElementKind::kLabel && d.kind != ElementKind::kButton &&
+        d.kind != ElementKind::kTextBox) {
+      continue;
+    }
+    const Text shown = WindowText(controls_[i]);
+    const std::wstring text(shown.begin(), shown.end());
+    check(controls_[i], d.kind, text, fonts_.For(bold_[i] || IsStepLabel(e)), static_cast<int>(i));
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  for (const char16_t* message : messageLine_) {
+    check(Control(Element::Text5), ElementKind::kTextBox, Wide(message), fonts_.Bold(),
+          static_cast<int>(Element::Text5));
+  }
+  if (dialog_ != nullptr) {
+    for (std::size_t i = 1; i < dialogControls_.size(); ++i) {
+      const ElementDesign& d = Design(static_cast<DialogElement>(i));
+      if (d.kind == ElementKind::kLabel || d.kind == ElementKind::kButton) {
+        check(dialogControls_[i], d.kind, Wide(d.content), fonts_.Normal(),
+              64 + static_cast<int>(i));
+      }
+    }
+  }
+  return misfits | (first << 16);
 }
 
 void Win32Window::ShowPortSetting(PortSettingEvents& events) {
-  const ElementDesign& d = Design(DialogElement::frmPortSetting);
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  RECT frame{0, 0, Px(d.width, true), Px(d.height, false)};
-  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-  RECT owner{};
-  GetWindowRect(form_, &owner);
-  const int w = frame.right - frame.left;
-  const int h = frame.bottom - frame.top;
-  const int x = owner.left + ((owner.right - owner.left) - w) / 2;
-  const int y = owner.top + ((owner.bottom - owner.top) - h) / 2;
-  std::wstring keep;
-  dialog_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kPortSettingClass, W(d.content, &keep), style, x,
-                            y, w, h, form_, nullptr, instance_, this);
-  if (dialog_ == nullptr) return;
-
-  for (auto e : {DialogElement::Label1, DialogElement::Combo1, DialogElement::Command1}) {
-    const ElementDesign& c = Design(e);
-    const wchar_t* cls = L"STATIC";
-    DWORD ctlStyle = WS_CHILD | WS_VISIBLE;
-    int height = Px(c.height, false);
-    if (c.kind == ElementKind::kComboList) {
-      // A list that takes only its own entries: no typed text.
-      cls = L"COMBOBOX";
-      ctlStyle |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-      height += kComboListRows * Px(c.height, false);
-    } else if (c.kind == ElementKind::kButton) {
-      cls = L"BUTTON";
-      ctlStyle |= BS_DEFPUSHBUTTON | WS_TABSTOP;
-    } else {
-      ctlStyle |= SS_LEFT | SS_NOPREFIX;
+  const bool created = Invoke([&] {
+    const ElementDesign& d = Design(DialogElement::frmPortSetting);
+    const SIZE size = FrameSize(d, kDialogStyle, kDialogExStyle, dpi_);
+    RECT owner{};
+    GetWindowRect(form_, &owner);
+    const int x = owner.left + ((owner.right - owner.left) - size.cx) / 2;
+    const int y = owner.top + ((owner.bottom - owner.top) - size.cy) / 2;
+    const std::wstring caption = Wide(d.content);
+    dialog_ = CreateWindowExW(kDialogExStyle, kPortSettingClass, caption.c_str(), kDialogStyle, x,
+                              y, size.cx, size.cy, form_, nullptr, instance_, this);
+    if (dialog_ == nullptr) return false;
+    for (std::size_t i = 1; i < dialogControls_.size(); ++i) {
+      const ElementDesign& c = Design(static_cast<DialogElement>(i));
+      dialogControls_[i] =
+          CreateControl(instance_, dialog_, c, kDialogControlIdBase + static_cast<int>(i), dpi_);
+      SendMessageW(dialogControls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Normal()),
+                   FALSE);
     }
-    const int id = kDialogControlIdBase + static_cast<int>(e);
-    HWND hwnd =
-        CreateWindowExW(0, cls, W(c.content, &keep), ctlStyle, Px(c.left, true), Px(c.top, false),
-                        Px(c.width, true), height, dialog_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (e == DialogElement::Combo1) combo_ = hwnd;
-  }
+    // OK is the default: Enter confirms.
+    SendMessageW(DialogControl(DialogElement::Command1), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+    return true;
+  });
+  if (!created) return;
 
   dialogEvents_ = &events;
   events.Load();
-  EnableWindow(form_, FALSE);
-  ShowWindow(dialog_, SW_SHOW);
-  SetFocus(combo_);
-  // Modal: this returns only once the dialog is gone.
-  MSG msg;
-  while (dialog_ != nullptr) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) EndProgram();
-    if (dialog_ == nullptr || !IsDialogMessageW(dialog_, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    DispatchEvents();
-  }
+  Invoke([&] {
+    EnableWindow(form_, FALSE);
+    ShowWindow(dialog_, SW_SHOW);
+    SetFocus(DialogControl(DialogElement::Combo1));
+  });
+  // Modal: this returns only once the dialog is gone. The window thread
+  // goes on answering meanwhile; this thread waits for the dialog's events.
+  while (Invoke([&] { return dialog_ != nullptr; })) Dispatch(queue_.Wait());
   dialogEvents_ = nullptr;
-  EnableWindow(form_, TRUE);
-  SetActiveWindow(form_);
+  Invoke([&] {
+    EnableWindow(form_, TRUE);
+    SetActiveWindow(form_);
+  });
 }
 
 LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const int okId = kDialogControlIdBase + static_cast<int>(DialogElement::Command1);
+  const int cancelId = kDialogControlIdBase + static_cast<int>(DialogElement::Command2);
   switch (msg) {
     case WM_COMMAND:
       if ((LOWORD(wp) == okId && HIWORD(wp) == BN_CLICKED) || LOWORD(wp) == IDOK) {
-        pending_.push_back({EventKind::kDialogOk, Element::Form1});
+        queue_.Push({EventKind::kDialogOk});
         return 0;
       }
-      if (LOWORD(wp) == IDCANCEL) {
-        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      if ((LOWORD(wp) == cancelId && HIWORD(wp) == BN_CLICKED) || LOWORD(wp) == IDCANCEL) {
+        queue_.Push({EventKind::kDialogClose});
         return 0;
       }
       break;
     case WM_CLOSE:
-      // Closed without OK: the choice stays as it was.
-      UnloadPortSetting();
+      queue_.Push({EventKind::kDialogClose});
       return 0;
     default:
       break;
@@ -439,23 +530,33 @@ LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 }
 
 void Win32Window::AddComboItem(const Text& item) {
-  SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
+  Invoke([&] {
+    SendMessageW(DialogControl(DialogElement::Combo1), CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(W(item)));
+  });
 }
 
 void Win32Window::SetComboIndex(std::int32_t index) {
-  SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  Invoke([&] {
+    SendMessageW(DialogControl(DialogElement::Combo1), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  });
 }
 
 std::int32_t Win32Window::ComboIndex() {
-  return static_cast<std::int32_t>(SendMessageW(combo_, CB_GETCURSEL, 0, 0));
+  return Invoke([&] {
+    return static_cast<std::int32_t>(
+        SendMessageW(DialogControl(DialogElement::Combo1), CB_GETCURSEL, 0, 0));
+  });
 }
 
 void Win32Window::UnloadPortSetting() {
-  if (dialog_ == nullptr) return;
-  EnableWindow(form_, TRUE);  // before the owner loses its active child
-  DestroyWindow(dialog_);
-  dialog_ = nullptr;
-  combo_ = nullptr;
+  Invoke([&] {
+    if (dialog_ == nullptr) return;
+    EnableWindow(form_, TRUE);  // before the owner loses its active child
+    DestroyWindow(dialog_);
+    dialog_ = nullptr;
+    dialogControls_ = {};
+  });
 }
 
 }  // namespace updtool::win32

@@ -1,7 +1,15 @@
 // Form1 and frmPortSetting as Win32 windows. The window keeps no logic: it
 // builds the elements from their design, sets and reads their state for the
-// logic, and hands clicks and close commands to the logic's handlers, never
-// from inside a window procedure but from the message loop or Refresh.
+// logic, and hands clicks and close commands to the logic's handlers.
+//
+// Two threads. The window thread (the program's first) owns every window and
+// runs the one message loop; it never waits for the logic, so the window
+// answers the system, repaints and moves through every wait and every long
+// library call. The logic runs on a thread of its own: each window
+// operation it makes is carried to the window thread and completes there
+// before the logic goes on, so the window changes in exactly the order the
+// logic makes them. Clicks and close commands are queued by the window
+// thread and handed to the logic when it is idle or at its refreshes.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +17,12 @@
 #undef MessageBox
 
 #include <array>
-#include <deque>
+#include <functional>
+#include <type_traits>
 
+#include "platform/win32/controls.h"
+#include "platform/win32/event_queue.h"
+#include "platform/win32/taskbar.h"
 #include "state/window.h"
 
 namespace updtool::win32 {
@@ -25,16 +37,27 @@ inline constexpr wchar_t kPortSettingClass[] = L"UpdToolPortSetting";
 // Sent to Form1 by test drivers: wParam is an element's number; the result
 // packs its text colour (bits 0-23) and its bold face (bit 24).
 inline constexpr UINT kMsgQueryStyle = WM_APP + 1;
+// Carries a window operation of the logic's thread (lParam: the task).
+inline constexpr UINT kMsgInvoke = WM_APP + 2;
+// Sent to Form1 by test drivers: measures every text of the tool's own in
+// the fonts it now shows them in, against its element. The result is the
+// number of texts that do not fit on one line (0: all whole); for the first
+// of them, bits 16-23 hold the element's number (+ 64 for the dialog's).
+inline constexpr UINT kMsgCheckLayout = WM_APP + 3;
 
 class Win32Window final : public Window {
  public:
   explicit Win32Window(HINSTANCE instance);
   ~Win32Window() override;
 
-  // Creates and shows Form1 with its design-time content.
-  bool Create(Form1Events& events);
-  // The message loop; returns when the program ends.
-  int Run();
+  // Window thread: creates and shows Form1 with its design-time content.
+  // `messageLine` lists every text the logic puts on the message line, so
+  // that the font is chosen for all of them to show whole.
+  bool Create(std::span<const char16_t* const> messageLine);
+  // Window thread: starts the logic's thread, which runs `load` and then
+  // hands every click and close command to `events`; runs the message loop
+  // until the program ends.
+  int Run(Form1Events& events, std::function<void()> load);
 
   void SetCaption(Element e, const Text& text) override;
   Text Caption(Element e) override;
@@ -43,6 +66,7 @@ class Win32Window final : public Window {
   void SetVisible(Element e, bool visible) override;
   void SetEnabled(Element e, bool enabled) override;
   void SetProgress(std::int32_t value) override;
+  void SetUpdateCourse(UpdateCourse course) override;
   MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
   void Refresh() override;
   [[noreturn]] void EndProgram() override;
@@ -53,47 +77,49 @@ class Win32Window final : public Window {
   void UnloadPortSetting() override;
 
  private:
-  enum class EventKind { kClick, kClose, kDialogOk };
-  struct Event {
-    EventKind kind;
-    Element element;
-  };
+  // Runs `task` on the window thread and returns its result once it has
+  // run there.
+  template <typename F>
+  auto Invoke(F&& task) -> std::invoke_result_t<F&>;
 
-  // The window procedure of a class: finds the Win32Window the window was
-  // created for and hands the message to its member `Handler`.
   template <LRESULT (Win32Window::*Handler)(HWND, UINT, WPARAM, LPARAM)>
   static LRESULT CALLBACK Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK IndicatorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   bool RegisterClasses();
-  void CreateFonts();
-  int Px(int twips, bool horizontal) const;
+  // Fonts, places and the window's size for `dpi`.
+  void LayOut(int dpi);
+  std::vector<Fonts::Need> TextsToFit(int dpi) const;
+  LRESULT CheckLayout() const;
   HWND Control(Element e) const { return controls_[static_cast<std::size_t>(e)]; }
-  // Hands queued clicks and close commands to the handlers.
-  void DispatchEvents();
-  // Processes every pending message.
-  void PumpMessages();
-  // While START runs: the system stays awake and shutdown is held off.
-  void ProtectUpdate(bool running);
+  HWND DialogControl(DialogElement e) const { return dialogControls_[static_cast<std::size_t>(e)]; }
+  // Keyboard: Enter presses the focused button; Tab moves between the
+  // buttons (and in the dialog between the list and its buttons); Esc
+  // closes the dialog. True when the message was handled here.
+  bool HandleKeys(MSG& msg);
+  // The logic's thread: hands one event to its handler.
+  void Dispatch(const Event& event);
 
   HINSTANCE instance_;
+  DWORD windowThread_ = 0;
   Form1Events* events_ = nullptr;
   PortSettingEvents* dialogEvents_ = nullptr;
+  EventQueue queue_;
+  std::span<const char16_t* const> messageLine_;
+
+  // Window thread only.
   HWND form_ = nullptr;
   HWND dialog_ = nullptr;
-  HWND combo_ = nullptr;
   std::array<HWND, static_cast<std::size_t>(Element::kCount)> controls_{};
+  std::array<HWND, static_cast<std::size_t>(DialogElement::kCount)> dialogControls_{};
   std::array<COLORREF, static_cast<std::size_t>(Element::kCount)> colors_{};
   std::array<bool, static_cast<std::size_t>(Element::kCount)> bold_{};
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  Fonts fonts_;
   HBRUSH whiteBrush_ = nullptr;
-  int dpiX_ = 96;
-  int dpiY_ = 96;
-  std::deque<Event> pending_;
-  bool updating_ = false;
+  int dpi_ = 96;
+  UpdateCourse course_ = UpdateCourse::kIdle;
+  TaskbarProgress taskbar_;
 };
 
 }  // namespace updtool::win32
