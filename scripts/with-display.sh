@@ -7,8 +7,8 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 shots="$1"
 shift
-xvfb-run -a -s "-screen 0 1024x768x24" \
-  bash -c '"$0"/wine-prefix.sh --desktop 1024x768 && "${@}"; status=$?; wineserver -k; exit $status' \
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash -c '"$0"/wine-prefix.sh --desktop 1280x1024 && "${@}"; status=$?; wineserver -k; exit $status' \
   "$here" "$@"
 status=$?
 if command -v convert >/dev/null && [[ -d "$shots" ]]; then

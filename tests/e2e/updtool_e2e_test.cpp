@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/window.h"
 #include "ui_driver.h"
 
 namespace e2e {
@@ -353,6 +354,85 @@ TEST_F(UpdToolRun, MissingColourDataFile) {
   EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
   EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
   window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+// The scale the prefix's programs start with (what a user sets as 100 to
+// 200 % in the display settings).
+void SetLogPixels(DWORD dpi) {
+  for (const auto& [root, path] :
+       {std::pair{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
+        {HKEY_LOCAL_MACHINE,
+         L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"}}) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+      SetDword(key, L"LogPixels", dpi);
+      RegCloseKey(key);
+    }
+  }
+}
+
+// Every text of the tool's own shows whole, on one line, in its element, at
+// each scale; the tool measures them in its own fonts. A DPI change (which
+// wine never sends) lays the window out again.
+TEST_F(UpdToolRun, EveryTextWholeAtEachScale) {
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  const auto misfits = [&] {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window_.Handle(), updtool::win32::kMsgCheckLayout, 0, 0, SMTO_NORMAL,
+                        10'000, &result);
+    return static_cast<int>(result & 0xFFFF);
+  };
+  const auto clientWidth = [&] {
+    RECT client{};
+    GetClientRect(window_.Handle(), &client);
+    return static_cast<int>(client.right - client.left);
+  };
+  for (const DWORD dpi : {96u, 120u, 144u, 192u}) {
+    SCOPED_TRACE(dpi);
+    SetLogPixels(dpi);
+    Launch("");
+    FindWindow();
+    ASSERT_TRUE(WaitMessage(kReady, 30s));
+    ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
+    EXPECT_EQ(misfits(), 0);
+    EXPECT_EQ(clientWidth(), MulDiv(5910, static_cast<int>(dpi), 1440));
+    Shot((L"dpi-" + std::to_wstring(dpi)).c_str());
+    if (dpi == 96) {
+      SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+      EXPECT_EQ(clientWidth(), MulDiv(5910, 144, 1440));
+      EXPECT_EQ(misfits(), 0);
+      Shot(L"dpi-96-changed-to-144");
+    }
+    window_.Close();
+    EXPECT_EQ(tool_.WaitExit(20s), 0);
+  }
+  SetLogPixels(96);
+}
+
+// The keyboard alone: Esc in the selection dialog keeps the first printer;
+// Tab reaches START and Enter runs the update; Tab and Enter on END end it.
+TEST_F(UpdToolRun, KeyboardAlone) {
+  InstallPrinters({{L"HR70 Left", L"USB001", 0x800}, {L"HR70 Right", L"USB002", 0x800}});
+  Launch("fail_command = FLASH_PROGRAM\n");  // the update stops soon after START
+  SelectionDialog dialog;
+  ASSERT_TRUE(FindSelectionDialog(tool_.Id(), 30s, &dialog));
+  const auto press = [](HWND hwnd, WPARAM key) { PostMessageW(hwnd, WM_KEYDOWN, key, 1); };
+  press(dialog.dialog, VK_ESCAPE);
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s));
+  ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
+  press(window_.Handle(), VK_TAB);
+  press(window_.Handle(), VK_RETURN);
+  ASSERT_TRUE(WaitMessage(L"** Firmware transmit error **     Push END button.", 60s))
+      << Narrow(window_.Text(E::Text5));
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("\tUSB001\t"), std::string::npos);
+  EXPECT_EQ(transcript.find("\tUSB002\t"), std::string::npos);
+  press(window_.Handle(), VK_TAB);
+  Shot(L"end-focused");
+  press(window_.Handle(), VK_RETURN);
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
 

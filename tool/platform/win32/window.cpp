@@ -8,10 +8,6 @@
 
 #include "platform/win32/indicator.h"
 
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-
 namespace updtool::win32 {
 namespace {
 
@@ -383,10 +379,11 @@ LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYENDSESSION:
       return course_ == UpdateCourse::kRunning || course_ == UpdateCourse::kTrouble ? FALSE : TRUE;
     case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(lp);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      // The system suggests where the window goes; the layout sizes it.
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lp)) {
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       LayOut(HIWORD(wp));
       return 0;
     }

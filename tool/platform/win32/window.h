@@ -15,6 +15,9 @@
 #include <windows.h>
 // The logic's Window::MessageBox, not the API macro.
 #undef MessageBox
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 #include <array>
 #include <functional>
