@@ -20,5 +20,7 @@ if [[ "$what" == all || "$what" == update ]]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$(nproc)" --target update_bench
   scripts/wine-prefix.sh --printer
-  scripts/with-display.sh build/windows/bin wine build/windows/bin/update_bench.exe
+  # Its own screenshot folder, so that those of the end-to-end tests stay.
+  mkdir -p build/windows/bench-shots
+  scripts/with-display.sh build/windows/bench-shots wine build/windows/bin/update_bench.exe
 fi
