@@ -1,5 +1,6 @@
 #include "sim/emulated_printer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -178,10 +179,15 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
                                         std::uint32_t inLength, void* out,
                                         std::uint32_t outCapacity, std::uint32_t* outCount) {
   ++calls_;
+  const std::size_t sent = in != nullptr ? inLength : 0;
   TranscriptEntry entry{
-      now_(), port != nullptr ? std::u16string(port) : std::u16string(),
-      code,   std::string(static_cast<const char*>(in), in != nullptr ? inLength : 0),
-      0,      {}};
+      now_(),
+      port != nullptr ? std::u16string(port) : std::u16string(),
+      code,
+      std::string(static_cast<const char*>(in), std::min<std::size_t>(sent, kTranscriptKept)),
+      sent,
+      0,
+      {}};
   if (outCount != nullptr) *outCount = 0;
   // The bytes take their time on the link, whatever the printer makes of them.
   if (wait_ && scenario_.bytesPerSecond > 0 && inLength > 0) {
@@ -206,10 +212,10 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
     reader_.Clear();
   }
   lastReceived_ = entry.timeMs;
-  reader_.Feed({reinterpret_cast<const std::uint8_t*>(entry.sent.data()), entry.sent.size()});
+  reader_.Feed({static_cast<const std::uint8_t*>(in), sent});
   std::optional<std::string> answer;
   while (auto f = reader_.Next()) {
-    frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->payload.size()));
+    frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->length));
     const auto& cmd = *f;
     if (!scenario_.failCommand.empty() && cmd.name == scenario_.failCommand) {
       Record(entry);  // refused: the frame has no effect

@@ -68,11 +68,16 @@ struct Scenario {
   std::string stateFile;                    // loaded at start, saved after each change
 };
 
+// The bytes of a call the transcript keeps: all of every frame but an
+// image, whose head it keeps.
+inline constexpr std::size_t kTranscriptKept = 4096;
+
 struct TranscriptEntry {
   std::uint64_t timeMs;
   std::u16string port;
   std::uint32_t code;
-  std::string sent;
+  std::string sent;        // the bytes sent, at most kTranscriptKept of them
+  std::size_t sentLength;  // how many were sent
   std::int32_t result;
   std::string reply;
 };

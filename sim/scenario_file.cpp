@@ -222,8 +222,10 @@ std::string TranscriptLine(const TranscriptEntry& e) {
   char head[64];
   std::snprintf(head, sizeof head, "%llu\t", static_cast<unsigned long long>(e.timeMs));
   char code[64];
-  std::snprintf(code, sizeof code, "\t0x%X\t%d\t%zu\t", e.code, e.result, e.sent.size());
-  return head + port + code + Escape(e.sent, 64) + '\t' + Escape(e.reply, 4096) + '\n';
+  std::snprintf(code, sizeof code, "\t0x%X\t%d\t%zu\t", e.code, e.result, e.sentLength);
+  std::string sent = Escape(e.sent, 64);
+  if (e.sentLength > 64 && e.sent.size() <= 64) sent += "...";
+  return head + port + code + sent + '\t' + Escape(e.reply, 4096) + '\n';
 }
 
 void AppendTranscript(const std::string& path, const TranscriptEntry& e) {

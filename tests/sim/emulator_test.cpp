@@ -10,6 +10,7 @@
 #include "queries/info.h"
 #include "queries/status.h"
 #include "sim/emulated_printer.h"
+#include "sim/frame_reader.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
 #include "writes/writes.h"
@@ -428,11 +429,46 @@ TEST_F(EmulatorTest, KeepsItsStateInAFileAcrossRuns) {
 }
 
 TEST(Transcript, OneEscapedLinePerCall) {
-  TranscriptEntry e{1500, u"USB001", 0x22003C, "\x1bPSTATUS", 1, "000000020\r"};
+  TranscriptEntry e{1500, u"USB001", 0x22003C, "\x1bPSTATUS", 8, 1, "000000020\r"};
   EXPECT_EQ(TranscriptLine(e), "1500\tUSB001\t0x22003C\t1\t8\t\\x1BPSTATUS\t000000020\\x0D\n");
   e.sent = std::string(100, 'S');
+  e.sentLength = 100;
   EXPECT_EQ(TranscriptLine(e),
             "1500\tUSB001\t0x22003C\t1\t100\t" + std::string(64, 'S') + "...\t000000020\\x0D\n");
+  // An image's entry keeps only its head, and still says how long it was.
+  e.sent = std::string(10, 'S');
+  e.sentLength = 1'600'000;
+  EXPECT_EQ(TranscriptLine(e), "1500\tUSB001\t0x22003C\t1\t1600000\t" + std::string(10, 'S') +
+                                   "...\t000000020\\x0D\n");
+}
+
+// A long payload is counted off as it streams in, its head kept; what
+// follows it is read as usual.
+TEST(FrameReaderStreaming, LongPayloadKeepsItsHead) {
+  FrameReader r;
+  const std::size_t n = FrameReader::kKeptPayload * 3 + 5;
+  const std::string header =
+      "\x1bPFW_UPDFLASH_PROGRAM   " + std::to_string(100'000'000 + n).substr(1);
+  const auto feed = [&](const std::string& bytes) {
+    r.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  };
+  feed(header);
+  EXPECT_FALSE(r.Next());
+  std::string image(n, 'I');
+  image[0] = 'S';
+  feed(image.substr(0, 1000));
+  EXPECT_FALSE(r.Next());
+  feed(image.substr(1000) + "\x1bPSTATUS" + std::string(24, ' '));
+  const auto f = r.Next();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->name, "FLASH_PROGRAM");
+  EXPECT_EQ(f->length, n);
+  EXPECT_EQ(f->payload, image.substr(0, FrameReader::kKeptPayload));
+  const auto status = r.Next();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->group, "STATUS");
+  EXPECT_FALSE(r.Next());
+  EXPECT_EQ(r.Pending(), 0u);
 }
 
 }  // namespace
