@@ -2,10 +2,13 @@
 // MonitorIoControl records every call and replays replies that the test
 // queues through the TestMonitor_* functions. Built without the entry
 // (TEST_MONITOR_NO_ENTRY) it stands for a monitor library that lacks it.
+#include "test_monitor.h"
+
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tkmon.h"
@@ -58,6 +61,8 @@ TM_EXPORT std::int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, std::u
   if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
   return r.result;
 }
+// An overload of another shape would leave the name ambiguous here.
+static_assert(std::is_same_v<decltype(&MonitorIoControl), MonitorIoControlFn>);
 #endif
 
 TM_EXPORT void TestMonitor_Reset() {
@@ -73,9 +78,6 @@ TM_EXPORT std::int32_t TestMonitor_CallCount() {
   return static_cast<std::int32_t>(Calls().size());
 }
 
-// Copies call `index`: its port name (zero-terminated, up to 64 units), its
-// control code and up to `capacity` bytes sent; returns the bytes sent, or
-// -1 for no such call.
 TM_EXPORT std::int32_t TestMonitor_GetCall(std::int32_t index, char16_t* port, std::uint32_t* code,
                                            char* sent, std::int32_t capacity) {
   if (index < 0 || static_cast<std::size_t>(index) >= Calls().size()) return -1;
