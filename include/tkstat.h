@@ -85,7 +85,8 @@ TKSTAT_API int32_t TKSTAT_CALL RnSetCommand(int32_t port, const void* data, int3
 TKSTAT_API int32_t TKSTAT_CALL RnGetCommand(int32_t port, const void* request,
                                             int32_t requestLength, void* reply,
                                             int32_t replyCapacity, int32_t* replyLength);
-/* Returns the payload bytes copied (at most dataCapacity), or -1. */
+/* Returns the payload bytes copied (at most dataCapacity), or -1: a failed
+ * exchange, or a null data or negative capacity (nothing is sent then). */
 TKSTAT_API int32_t TKSTAT_CALL GetCommandEX(int32_t port, const void* request,
                                             int32_t requestLength, void* data,
                                             int32_t dataCapacity);
