@@ -1,8 +1,9 @@
 /* TkStat: the printer status and command library ("Printer Status API").
  *
  * Register a port name with PortInitialize (or RnInitialize) and pass the
- * handle it returns first to every other entry. Calls must not overlap: the
- * library keeps one set of buffers for all callers.
+ * handle it returns first to every other entry. Any thread may call: the
+ * library keeps one set of buffers for all callers, and each entry holds it
+ * from its request to its reply, so concurrent calls wait for each other.
  *
  * Results: queries return a number or -1 on a failed exchange; GetStatus
  * returns a status code (TKSTAT_FAILURE on failure); writes return the

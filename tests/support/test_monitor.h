@@ -7,8 +7,16 @@
 
 extern "C" {
 
-// Forgets every call seen and every reply queued.
+// Forgets every call seen, every reply queued and every answer.
 void TestMonitor_Reset();
+
+// From the first answer on, the monitor records nothing and uses no queued
+// reply: each read on `port` whose request has this group and name (without
+// their padding spaces) gets `payload` (zero-terminated) behind its
+// eight-digit length, any other read fails and every send succeeds. Safe
+// for calls from any number of threads; give all answers before they start.
+void TestMonitor_Answer(const char16_t* port, const char* group, const char* name,
+                        const char* payload);
 
 // Queues the next reply: the monitor's result and the bytes it writes.
 void TestMonitor_PushReply(std::int32_t result, const char* bytes, std::int32_t length);
