@@ -1,11 +1,13 @@
-// Library overheads: a status round trip against a hand-written baseline,
-// and data writes whose cost must not grow with the image (no copy).
+// Library overheads: a status round trip, through the entry's lock and
+// without it, against a hand-written baseline, and data writes whose cost
+// must not grow with the image (no copy).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "exports/library.h"
 #include "queries/status.h"
 #include "writes/writes.h"
 
@@ -27,13 +29,24 @@ class ZeroWorkMonitor final : public tkstat::Monitor {
   }
 };
 
+// What the exported entry runs: the lock taken (never contended here), the
+// frame, the exchange and the reading of the reply.
 void BM_RnGetStatusRoundTrip(benchmark::State& state) {
+  ZeroWorkMonitor monitor;
+  tkstat::Library lib(&monitor);
+  const std::int32_t port = lib.PortInitialize(u"USB001");
+  for (auto _ : state) benchmark::DoNotOptimize(lib.GetStatus(port));
+}
+BENCHMARK(BM_RnGetStatusRoundTrip);
+
+// The same without the lock: what the lock costs.
+void BM_GetStatusWithoutLock(benchmark::State& state) {
   ZeroWorkMonitor monitor;
   tkstat::Transport t(&monitor);
   const std::int32_t port = t.PortInitialize(u"USB001");
   for (auto _ : state) benchmark::DoNotOptimize(tkstat::GetStatus(t, port));
 }
-BENCHMARK(BM_RnGetStatusRoundTrip);
+BENCHMARK(BM_GetStatusWithoutLock);
 
 // What a minimal caller would do by hand: copy the reply, read the number.
 void BM_BaselineMemcpyStrtol(benchmark::State& state) {

@@ -24,10 +24,33 @@ typedef char16_t TkMonChar;
 #define TKMON_IOCTL_SEND 0x220038      /* send only */
 #define TKMON_IOCTL_SEND_READ 0x22003C /* send, then read the reply back */
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Returns non-zero when the exchange succeeded. For a read, up to
- * outCapacity reply bytes go to out and their number to *outCount. */
+ * outCapacity reply bytes go to out and their number to *outCount.
+ * A monitor module defines and exports it (TKMON_EXPORT); TkStat binds it
+ * at run time through MonitorIoControlFn. Every definition includes this
+ * header, so a signature or calling convention that drifts fails to
+ * compile instead of corrupting the caller's stack. */
+int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, uint32_t code, const void* in,
+                                    uint32_t inLength, void* out, uint32_t outCapacity,
+                                    uint32_t* outCount);
+
+#ifdef __cplusplus
+}
+#endif
+
 typedef int32_t(TKMON_CALL* MonitorIoControlFn)(const TkMonChar* port, uint32_t code,
                                                 const void* in, uint32_t inLength, void* out,
                                                 uint32_t outCapacity, uint32_t* outCount);
+
+#ifdef __cplusplus
+#include <type_traits>
+/* What the library binds through is exactly the entry's type, convention included. */
+static_assert(std::is_same<MonitorIoControlFn, decltype(&MonitorIoControl)>::value,
+              "MonitorIoControlFn must point to MonitorIoControl's type");
+#endif
 
 #endif /* TKMON_H */

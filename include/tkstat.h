@@ -1,8 +1,9 @@
 /* TkStat: the printer status and command library ("Printer Status API").
  *
  * Register a port name with PortInitialize (or RnInitialize) and pass the
- * handle it returns first to every other entry. Calls must not overlap: the
- * library keeps one set of buffers for all callers.
+ * handle it returns first to every other entry. Any thread may call: the
+ * library keeps one set of buffers for all callers, and each entry holds it
+ * from its request to its reply, so concurrent calls wait for each other.
  *
  * Results: queries return a number or -1 on a failed exchange; GetStatus
  * returns a status code (TKSTAT_FAILURE on failure); writes return the
@@ -85,7 +86,8 @@ TKSTAT_API int32_t TKSTAT_CALL RnSetCommand(int32_t port, const void* data, int3
 TKSTAT_API int32_t TKSTAT_CALL RnGetCommand(int32_t port, const void* request,
                                             int32_t requestLength, void* reply,
                                             int32_t replyCapacity, int32_t* replyLength);
-/* Returns the payload bytes copied (at most dataCapacity), or -1. */
+/* Returns the payload bytes copied (at most dataCapacity), or -1: a failed
+ * exchange, or a null data or negative capacity (nothing is sent then). */
 TKSTAT_API int32_t TKSTAT_CALL GetCommandEX(int32_t port, const void* request,
                                             int32_t requestLength, void* data,
                                             int32_t dataCapacity);

@@ -18,6 +18,12 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
+# The library called from several threads, under ThreadSanitizer: only the
+# library, the test monitor and the thread test are built.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
+
 # Each fuzzer briefly (scripts/fuzz.sh runs them for longer).
 scripts/fuzz.sh "${TK_FUZZ_SECONDS:-10}"
 

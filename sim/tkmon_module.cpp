@@ -11,9 +11,11 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 #include "sim/emulated_printer.h"
 #include "sim/scenario_file.h"
+#include "sim/tkemu.h"
 #include "tkmon.h"
 
 #define EMU_EXPORT extern "C" TKMON_EXPORT
@@ -80,9 +82,9 @@ EMU_EXPORT std::int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, std::
     return 0;
   }
 }
+// An overload of another shape would leave the name ambiguous here.
+static_assert(std::is_same_v<decltype(&MonitorIoControl), MonitorIoControlFn>);
 
-// Replaces the printer by a new one built from scenario text; 0 on success,
-// -1 when the text does not parse (the printer then fails every call).
 EMU_EXPORT std::int32_t TkEmu_LoadScenario(const char* text) {
   try {
     Instance() = Make(text != nullptr ? text : "");
@@ -92,8 +94,6 @@ EMU_EXPORT std::int32_t TkEmu_LoadScenario(const char* text) {
   }
 }
 
-// The printer's state in the state-file form; returns its full length and
-// copies at most capacity - 1 bytes and a terminator.
 EMU_EXPORT std::int32_t TkEmu_StateText(char* buffer, std::int32_t capacity) {
   try {
     auto& printer = Instance().printer;

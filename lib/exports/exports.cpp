@@ -36,16 +36,15 @@ void AttachMonitor(MonitorIoControlFn fn) {
   auto& bound = BoundMonitor();
   if (fn != nullptr) {
     bound.emplace(fn);
-    Lib().State().SetMonitor(&*bound);
+    Lib().Attach(&*bound);
   } else {
+    Lib().Attach(nullptr);
     bound.reset();
-    Lib().State().SetMonitor(nullptr);
   }
-  Lib().State().ResetPorts();
 }
 
 void DetachMonitor() {
-  Lib().State().ResetPorts();
+  Lib().ResetPorts();
 }
 
 }  // namespace tkstat

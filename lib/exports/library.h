@@ -2,9 +2,15 @@
 // its exported plain name: the one place that says which command and which
 // reading rule an entry uses. The exported entries call it on the module's
 // copy; native runs of the tool call it on a copy of their own.
+//
+// Every entry holds the state's lock from its frame to its reply, so calls
+// from several threads never mix one call's frame, exchange and reply with
+// another's. The monitor is called under the lock, which is not re-entrant:
+// a monitor must not call back into the same Library.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "transport/transport.h"
 
@@ -14,21 +20,18 @@ class Library {
  public:
   explicit Library(Monitor* monitor = nullptr) : t_(monitor) {}
 
-  Transport& State() { return t_; }
+  // Load and unload of the library: sets the monitor (null: every exchange
+  // fails) and empties the port table.
+  void Attach(Monitor* monitor);
+  void ResetPorts();
 
   // Transport.
-  std::int32_t PortInitialize(const char16_t* portName) { return t_.PortInitialize(portName); }
-  std::int32_t SetCommand(std::int32_t port, const void* data, std::int32_t length) {
-    return t_.SetCommand(port, data, length);
-  }
+  std::int32_t PortInitialize(const char16_t* portName);
+  std::int32_t SetCommand(std::int32_t port, const void* data, std::int32_t length);
   std::int32_t RnGetCommand(std::int32_t port, const void* request, std::int32_t requestLength,
-                            void* reply, std::int32_t replyCapacity, std::int32_t* replyLength) {
-    return t_.RnGetCommand(port, request, requestLength, reply, replyCapacity, replyLength);
-  }
+                            void* reply, std::int32_t replyCapacity, std::int32_t* replyLength);
   std::int32_t GetCommandEX(std::int32_t port, const void* request, std::int32_t requestLength,
-                            void* data, std::int32_t dataCapacity) {
-    return t_.GetCommandEX(port, request, requestLength, data, dataCapacity);
-  }
+                            void* data, std::int32_t dataCapacity);
 
   // Status and number queries.
   std::int32_t GetStatus(std::int32_t port);
@@ -70,6 +73,7 @@ class Library {
   std::int32_t SetColorDataVersion(std::int32_t port, const void* data, std::int32_t length);
 
  private:
+  std::mutex mutex_;  // held by each entry for the whole of its use of t_
   Transport t_;
 };
 

@@ -36,8 +36,10 @@ std::int32_t NumberQuery(Transport& t, std::int32_t port, frame::Cmd cmd) {
 }
 
 std::int32_t GetMediaCounterR(Transport& t, std::int32_t port) {
-  const std::int32_t n = NumberQuery(t, port, frame::Cmd::kMediaQty);
-  if (n == -1) return -1;
+  // A count of -1 is a count like any other here: only a failed exchange gives -1.
+  bool failed = false;
+  const std::int32_t n = ReadQuery(t, port, frame::Cmd::kMediaQty, &failed).value_or(0);
+  if (failed) return -1;
   return n > kMediaCounterReserve ? n - kMediaCounterReserve : 0;
 }
 

@@ -67,6 +67,8 @@ std::int32_t Transport::RnGetCommand(std::int32_t port, const void* request,
 std::int32_t Transport::GetCommandEX(std::int32_t port, const void* request,
                                      std::int32_t requestLength, void* data,
                                      std::int32_t dataCapacity) {
+  // Nowhere to put a payload: fail as a failed exchange, before asking the printer.
+  if (data == nullptr || dataCapacity < 0) return -1;
   std::int32_t received = 0;
   if (RnGetCommand(port, request, requestLength, reply_.data(), kAreaSize, &received) == 0) {
     return -1;
@@ -78,7 +80,7 @@ std::int32_t Transport::GetCommandEX(std::int32_t port, const void* request,
       std::max<std::int64_t>(0, std::int64_t{received} - std::int64_t{kReplyPrefixSize});
   std::int64_t n =
       std::min({declared, arrived, std::int64_t{kMaxPayload}, std::int64_t{dataCapacity}});
-  if (n < 0 || data == nullptr) n = 0;
+  if (n < 0) n = 0;
   if (n > 0) std::memcpy(data, reply_.data() + kReplyPrefixSize, static_cast<std::size_t>(n));
   return static_cast<std::int32_t>(n);
 }

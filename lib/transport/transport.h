@@ -45,7 +45,8 @@ class Transport {
                             void* reply, std::int32_t replyCapacity, std::int32_t* replyLength);
 
   // Sends a request and copies the reply's payload into `data`. Returns -1
-  // when the exchange failed (data untouched), else the number of payload
+  // when the exchange failed (data untouched), or with nothing sent when
+  // `data` is null or dataCapacity negative; else the number of payload
   // bytes copied: the declared length, bounded by the bytes that arrived,
   // by 4088 and by dataCapacity, and never negative.
   std::int32_t GetCommandEX(std::int32_t port, const void* request, std::int32_t requestLength,

@@ -10,6 +10,7 @@
 
 #include "framed_reply.h"
 #include "module_loader.h"
+#include "test_monitor.h"
 #include "tkstat.h"
 
 namespace {
@@ -68,12 +69,12 @@ class LibraryModule : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(monitor_, nullptr) << "test monitor module missing beside the program";
     ASSERT_NE(library_, nullptr);
-    Bind<void (*)()>(monitor_, "TestMonitor_Reset")();
+    Bind<decltype(&TestMonitor_Reset)>(monitor_, "TestMonitor_Reset")();
   }
 
   static void Reply(const std::string& payload, std::int32_t result = 1) {
     const std::string bytes = FramedReply(payload);
-    Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor_, "TestMonitor_PushReply")(
+    Bind<decltype(&TestMonitor_PushReply)>(monitor_, "TestMonitor_PushReply")(
         result, bytes.data(), static_cast<std::int32_t>(bytes.size()));
   }
 
@@ -86,15 +87,16 @@ class LibraryModule : public ::testing::Test {
     char16_t port[64] = {};
     Seen s;
     std::string sent(8192, '\0');
-    const auto n =
-        Bind<std::int32_t (*)(std::int32_t, char16_t*, std::uint32_t*, char*, std::int32_t)>(
-            monitor_, "TestMonitor_GetCall")(index, port, &s.code, sent.data(), 8192);
+    const auto n = Bind<decltype(&TestMonitor_GetCall)>(monitor_, "TestMonitor_GetCall")(
+        index, port, &s.code, sent.data(), 8192);
     EXPECT_GE(n, 0);
     s.port = port;
     s.sent = sent.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0);
     return s;
   }
-  static int CallCount() { return Bind<std::int32_t (*)()>(monitor_, "TestMonitor_CallCount")(); }
+  static int CallCount() {
+    return Bind<decltype(&TestMonitor_CallCount)>(monitor_, "TestMonitor_CallCount")();
+  }
 
   static inline std::string dir_;
   static inline Module monitor_ = nullptr;
@@ -263,8 +265,7 @@ TEST(MonitorBinding, FollowsTheMonitorBesideTheProgram) {
       Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t)>(library, "RnGetStatus")(port);
   if (hasEntry) {
     EXPECT_EQ(status, TKSTAT_FAILURE);  // an empty reply is no status
-    Bind<void (*)(std::int32_t, const char*, std::int32_t)>(monitor, "TestMonitor_PushReply")(
-        1, "000000010", 9);
+    Bind<decltype(&TestMonitor_PushReply)>(monitor, "TestMonitor_PushReply")(1, "000000010", 9);
     EXPECT_EQ(Bind<std::int32_t(TKSTAT_CALL*)(std::int32_t)>(library, "RnGetStatus")(port),
               TKSTAT_READY);
   } else {

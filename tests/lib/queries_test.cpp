@@ -140,7 +140,8 @@ TEST_F(QueryTest, MembersWithRulesOfTheirOwn) {
   // The same payload read by three queries; only the matching prefix counts.
   const Case cases[] = {
       {"MQTY50\r", 50, 0, -1}, {"MQTY51\r", 51, 1, -1}, {"MQTY-7\r", -7, 0, -1},
-      {"MDID42\r", 0, 0, 42},  {"MDID\r", 0, 0, -1},
+      {"MQTY-1\r", -1, 0, -1}, {"MQTY0\r", 0, 0, -1},   {"MDID42\r", 0, 0, 42},
+      {"MDID\r", 0, 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);

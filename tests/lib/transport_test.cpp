@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,31 @@ TEST(GetCommandEX, CopiesTheDeclaredPayloadWithinSoundBounds) {
     ASSERT_EQ(m.calls.size(), 1u);
     EXPECT_EQ(m.calls[0].outCapacity, 4096u);
     EXPECT_EQ(m.calls[0].sent, "req");
+  }
+}
+
+TEST(GetCommandEX, NowhereToPutThePayloadFailsBeforeSending) {
+  struct Case {
+    bool nullData;
+    std::int32_t capacity;
+    std::int32_t expected;
+    bool sends;
+  };
+  // A buffer of capacity 0 still asks: nothing fits, so 0 bytes are copied.
+  const Case cases[] = {
+      {true, 4096, -1, false},       {false, -1, -1, false}, {true, -1, -1, false},
+      {false, INT32_MIN, -1, false}, {false, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "null " << c.nullData << ", capacity " << c.capacity);
+    ScriptedMonitor m;
+    Transport t(&m);
+    const int port = t.PortInitialize(u"USB001");
+    m.PushPayload("abc");
+    char data[8] = "keepme";
+    EXPECT_EQ(t.GetCommandEX(port, "req", 3, c.nullData ? nullptr : data, c.capacity), c.expected);
+    EXPECT_STREQ(data, "keepme");
+    EXPECT_EQ(m.calls.size(), c.sends ? 1u : 0u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "module_loader.h"
+#include "sim/tkemu.h"
 #include "tkstat.h"
 
 namespace {
@@ -49,7 +50,7 @@ class EmulatorModule : public ::testing::Test {
     library_ = Open(dir + kLibraryFile);
     ASSERT_NE(monitor_, nullptr);
     ASSERT_NE(library_, nullptr);
-    ASSERT_EQ(Bind<std::int32_t (*)(const char*)>(monitor_, "TkEmu_LoadScenario")(kScenario), 0);
+    ASSERT_EQ(Bind<decltype(&TkEmu_LoadScenario)>(monitor_, "TkEmu_LoadScenario")(kScenario), 0);
     const TkWChar name[] = {'U', 'S', 'B', '0', '0', '1', 0};
     port_ = Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library_, "RnInitialize")(name);
     ASSERT_GE(port_, 1);
@@ -63,7 +64,7 @@ class EmulatorModule : public ::testing::Test {
   }
   std::string State() {
     std::string buf(1 << 16, '\0');
-    Bind<std::int32_t (*)(char*, std::int32_t)>(monitor_, "TkEmu_StateText")(buf.data(), 1 << 16);
+    Bind<decltype(&TkEmu_StateText)>(monitor_, "TkEmu_StateText")(buf.data(), 1 << 16);
     return buf.c_str();
   }
 
