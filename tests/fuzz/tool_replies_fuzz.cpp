@@ -14,6 +14,7 @@
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
 #include "state/text.h"
+#include "transfer/firmware_transfer.h"
 #include "virtual_clock.h"
 
 namespace {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.AtRefresh(
       [](const updtool::testing::FakeWindow& w) {
         return w[Element::Command2].enabled &&
-               w[Element::Text5].caption.find(u"did not restart") != updtool::Text::npos;
+               w[Element::Text5].caption == updtool::kNoRestartMessage;
       },
       Element::Command2);
 

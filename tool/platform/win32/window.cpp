@@ -12,7 +12,8 @@ namespace updtool::win32 {
 namespace {
 
 constexpr wchar_t kShutdownReason[] = L"A printer firmware update is running.";
-constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
@@ -159,7 +160,7 @@ void Win32Window::LayOut(int dpi) {
         FrameSize(Design(DialogElement::frmPortSetting), kDialogStyle, kDialogExStyle, dpi);
     SetWindowPos(dialog_, nullptr, 0, 0, d.cx, d.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  InvalidateRect(form_, nullptr, TRUE);
+  RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
