@@ -144,21 +144,13 @@ void MainWindow::Close() const {
   PostMessageW(form_, WM_CLOSE, 0, 0);
 }
 void MainWindow::Repaint(std::chrono::milliseconds limit) const {
-  RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  // A sent message is handled at the window thread's next look at its
-  // queue, and each control paints at one such look: a few rounds see every
-  // control painted. A thread that does not answer in time (busy in a wait)
-  // is not waited for again.
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (int i = 0; i < 16; ++i) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    DWORD_PTR result = 0;
-    if (left.count() <= 0 || SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL,
-                                                 static_cast<UINT>(left.count()), &result) == 0) {
-      return;
-    }
-  }
+  // Each control is sent its paint in turn and has painted when this returns
+  // (the window thread answers at once: it never waits for the logic).
+  RedrawWindow(form_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Then whatever the window still had queued.
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()), &result);
 }
 
 ResponseProbe::ResponseProbe(HWND window, std::chrono::milliseconds period)

@@ -132,11 +132,6 @@ HWND CreateControl(HINSTANCE instance, HWND parent, const ElementDesign& d, int 
   if (hwnd == nullptr) return nullptr;
   if (d.kind == ElementKind::kCheckMark) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 1);
   if (d.kind == ElementKind::kProgressBar) SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
-  // Labels lie under whatever they overlap (a step label runs under END,
-  // the last one under the progress bar's edge).
-  if (d.kind == ElementKind::kLabel) {
-    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
   if (!d.enabled) EnableWindow(hwnd, FALSE);
   return hwnd;
 }
