@@ -191,8 +191,7 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
   // the last one over the progress bar's edge).
   for (std::size_t i = 1; i < controls_.size(); ++i) {
     if (controls_[i] != nullptr && Design(static_cast<Element>(i)).kind == ElementKind::kLabel) {
-      SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
   LayOut(dpi_);
