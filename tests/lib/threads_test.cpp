@@ -4,9 +4,9 @@
 // port, so a reply that went to the wrong call shows as a wrong result.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <iterator>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,7 +129,9 @@ class LibraryThreads : public ::testing::Test {
 
 TEST_F(LibraryThreads, EveryReplyBelongsToItsRequest) {
   const auto init = Bind<InitFn>(library_, "RnInitialize");
-  std::latch start(kThreads);
+  // All threads start together (a plain counter: std::latch hangs now and
+  // then under wine).
+  std::atomic<int> waiting{kThreads};
   int wrong[kThreads] = {};
   std::int32_t ports[kThreads] = {};
   std::vector<std::thread> threads;
@@ -137,7 +139,8 @@ TEST_F(LibraryThreads, EveryReplyBelongsToItsRequest) {
     threads.emplace_back([&, k] {
       std::vector<char> text(4089);
       const std::u16string name = PortName(k);
-      start.arrive_and_wait();
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
       const std::int32_t port = init(reinterpret_cast<const TkWChar*>(name.c_str()));
       ports[k - 1] = port;
       // Threads start at different queries, so the mix differs at each moment.
