@@ -76,13 +76,19 @@ void Fonts::Fit(int dpi, std::span<const Need> texts) {
     face.lfWeight = FW_BOLD;
     bold_ = CreateFontIndirectW(&face);
     if (height <= smallest) return;
+    // One device context for all the measuring: each costs a round trip.
+    HDC dc = CreateCompatibleDC(nullptr);
     bool fits = true;
     for (const Need& n : texts) {
-      if (TextWidth(For(n.bold), n.text) > n.width) {
+      SelectObject(dc, For(n.bold));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, n.text.c_str(), static_cast<int>(n.text.size()), &size);
+      if (size.cx > n.width) {
         fits = false;
         break;
       }
     }
+    DeleteDC(dc);
     if (fits) return;
   }
 }

@@ -142,8 +142,8 @@ std::vector<Fonts::Need> Win32Window::TextsToFit(int dpi) const {
 }
 
 void Win32Window::LayOut(int dpi) {
+  if (dpi != dpi_ || fonts_.Normal() == nullptr) fonts_.Fit(dpi, TextsToFit(dpi));
   dpi_ = dpi;
-  fonts_.Fit(dpi, TextsToFit(dpi));
   for (std::size_t i = 1; i < controls_.size(); ++i) {
     if (controls_[i] == nullptr) continue;
     PlaceControl(controls_[i], Design(static_cast<Element>(i)), dpi);
@@ -173,12 +173,15 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
   if (!RegisterClasses()) return false;
   whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
 
+  // The fonts are fitted before the window exists, so that nobody waits on
+  // the window while it measures.
+  dpi_ = WindowDpi(nullptr);
+  fonts_.Fit(dpi_, TextsToFit(dpi_));
   const ElementDesign& formDesign = Design(Element::Form1);
   const std::wstring caption = Wide(formDesign.content);
   form_ = CreateWindowExW(0, kForm1Class, caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                           100, 100, nullptr, nullptr, instance_, this);
   if (form_ == nullptr) return false;
-  dpi_ = WindowDpi(form_);
   for (std::size_t i = 1; i < controls_.size(); ++i) {
     const ElementDesign& d = Design(static_cast<Element>(i));
     if (d.kind == ElementKind::kWindow || d.kind == ElementKind::kComboList) continue;
@@ -194,12 +197,13 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
       SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
-  LayOut(dpi_);
+  LayOut(WindowDpi(form_));  // the screen the window opened on may have its own
   // The focused button shows its focus from the start, not only once the
   // keyboard has been used.
   SendMessageW(form_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  // Painted by the message loop, a control at a time, answering the system
+  // in between.
   ShowWindow(form_, SW_SHOW);
-  UpdateWindow(form_);
   return true;
 }
 
@@ -342,9 +346,9 @@ MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) 
 }
 
 void Win32Window::Refresh() {
-  // The window paints what the logic has changed so far, then the clicks
-  // and close commands that came meanwhile reach the logic.
-  Invoke([&] { RedrawWindow(form_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); });
+  // The window thread paints on its own as soon as it is free, which it
+  // always is; what is left to do here is to hand the clicks and close
+  // commands that came meanwhile to the logic.
   while (const auto event = queue_.TryPop()) Dispatch(*event);
 }
 
