@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "win32/safe_load.h"
+
 namespace updtool::win32 {
 namespace {
 
@@ -147,15 +149,7 @@ std::unique_ptr<ReadableFile> Win32Files::OpenForRead(const Text& path) {
 }
 
 ModuleHandle Win32Loader::Load(const char* fileName) {
-  constexpr DWORD kSearchAppAndSystem = 0x00000200 | 0x00000800;  // application dir, system32
-  HMODULE module = LoadLibraryExA(fileName, nullptr, kSearchAppAndSystem);
-  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Systems without the search flags: the executable's folder by full path.
-    std::wstring path = ExecutableDirectory() + L"\\";
-    for (const char* c = fileName; *c != '\0'; ++c) path += static_cast<wchar_t>(*c);
-    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  }
-  return module;
+  return tk::win32::LoadFromProgramOrSystemFolder(fileName);
 }
 
 EntryAddress Win32Loader::Find(ModuleHandle module, const char* name) {
