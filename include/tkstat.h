@@ -71,10 +71,6 @@ extern "C" {
 #define TKSTAT_UPDATE_MODE_200 0x100010 /* FU200 */
 #define TKSTAT_UPDATE_MODE_300 0x100020 /* FU300 */
 
-/* Monitor control codes. */
-#define TKSTAT_IOCTL_SEND 0x220038
-#define TKSTAT_IOCTL_SEND_READ 0x22003C
-
 /* Transport. PortInitialize returns -1 for a name of 20 or more units or
  * when all 10 slots hold other names. A handle that was not returned by
  * PortInitialize fails every exchange. */

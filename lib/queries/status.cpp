@@ -11,21 +11,25 @@ namespace {
 
 using Row = std::pair<std::int32_t, std::int32_t>;  // reply number, status code
 
+// The reply numbers and the status codes of the public header they map to.
 constexpr std::array<Row, 6> kUpdateModeTable{{
-    {1, 0x100001},
-    {2, 0x100002},
-    {3, 0x100004},
-    {101, 0x100008},
-    {200, 0x100010},
-    {300, 0x100020},
+    {1, TKSTAT_UPDATE_MODE_1},
+    {2, TKSTAT_UPDATE_MODE_2},
+    {3, TKSTAT_UPDATE_MODE_3},
+    {101, TKSTAT_UPDATE_MODE_101},
+    {200, TKSTAT_UPDATE_MODE_200},
+    {300, TKSTAT_UPDATE_MODE_300},
 }};
 
 constexpr std::array<Row, 24> kPlainTable{{
-    {0, 0x10001},    {1, 0x10002},    {2, 0x10004},    {500, 0x10020},  {510, 0x10040},
-    {1000, 0x20001}, {1010, 0x20020}, {1100, 0x10008}, {1200, 0x10010}, {1300, 0x20002},
-    {1400, 0x20004}, {1500, 0x20008}, {1600, 0x20010}, {2000, 0x40001}, {2100, 0x40002},
-    {2200, 0x40004}, {2300, 0x40008}, {2400, 0x40010}, {2500, 0x40020}, {2600, 0x40040},
-    {2610, 0x40200}, {2700, 0x40080}, {2800, 0x40100}, {3000, 0x80001},
+    {0, TKSTAT_READY},         {1, TKSTAT_READY_1},       {2, TKSTAT_READY_2},
+    {500, TKSTAT_STATE_500},   {510, TKSTAT_STATE_510},   {1000, TKSTAT_STATE_1000},
+    {1010, TKSTAT_STATE_1010}, {1100, TKSTAT_STATE_1100}, {1200, TKSTAT_MEDIA_REQUEST},
+    {1300, TKSTAT_STATE_1300}, {1400, TKSTAT_STATE_1400}, {1500, TKSTAT_STATE_1500},
+    {1600, TKSTAT_STATE_1600}, {2000, TKSTAT_ERROR_2000}, {2100, TKSTAT_ERROR_2100},
+    {2200, TKSTAT_ERROR_2200}, {2300, TKSTAT_ERROR_2300}, {2400, TKSTAT_ERROR_2400},
+    {2500, TKSTAT_ERROR_2500}, {2600, TKSTAT_ERROR_2600}, {2610, TKSTAT_ERROR_2610},
+    {2700, TKSTAT_ERROR_2700}, {2800, TKSTAT_ERROR_2800}, {3000, TKSTAT_SYSTEM_ERROR},
 }};
 
 template <std::size_t N>

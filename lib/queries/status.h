@@ -5,11 +5,12 @@
 #include <optional>
 #include <span>
 
+#include "tkstat.h"
 #include "transport/transport.h"
 
 namespace tkstat {
 
-inline constexpr std::int32_t kStatusFailure = static_cast<std::int32_t>(0x80000000u);
+inline constexpr std::int32_t kStatusFailure = TKSTAT_FAILURE;
 
 // Maps a status payload ("FU<n>" in update mode, else a plain number) to its
 // status code, or kStatusFailure when no number is read or none is listed.

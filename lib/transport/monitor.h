@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "tkmon.h"
+
 namespace tkstat {
 
-inline constexpr std::uint32_t kIoctlSend = 0x220038;      // send only
-inline constexpr std::uint32_t kIoctlSendRead = 0x22003C;  // send and read back
+inline constexpr std::uint32_t kIoctlSend = TKMON_IOCTL_SEND;
+inline constexpr std::uint32_t kIoctlSendRead = TKMON_IOCTL_SEND_READ;
 
 class Monitor {
  public:

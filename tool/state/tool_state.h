@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tkstat.h"
+
 namespace updtool {
 
 using Text = std::u16string;
@@ -24,12 +26,12 @@ inline constexpr Color kBlack = 0;
 inline constexpr Color kRed = 0x0000FF;
 inline constexpr Color kBlue = 0xFF0000;
 
-// Status codes the tool acts on.
-inline constexpr std::int32_t kStatusReady = 0x10001;
-inline constexpr std::int32_t kStatus1100 = 0x10008;
-inline constexpr std::int32_t kStatusMedia = 0x10010;  // the printer asks for media
-inline constexpr std::int32_t kStatus1000 = 0x20001;
-inline constexpr std::int32_t kStatusUpdateMode = 0x100001;
+// Status codes the tool acts on (the library's, from its header).
+inline constexpr std::int32_t kStatusReady = TKSTAT_READY;
+inline constexpr std::int32_t kStatus1100 = TKSTAT_STATE_1100;
+inline constexpr std::int32_t kStatusMedia = TKSTAT_MEDIA_REQUEST;  // the printer asks for media
+inline constexpr std::int32_t kStatus1000 = TKSTAT_STATE_1000;
+inline constexpr std::int32_t kStatusUpdateMode = TKSTAT_UPDATE_MODE_1;
 
 // The printer can be worked with.
 constexpr bool IsAcceptedStatus(std::int32_t s) {
