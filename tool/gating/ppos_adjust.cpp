@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/frame.h"
 #include "state/text.h"
 
 namespace updtool {
@@ -58,16 +59,15 @@ float ReadAdjustValue(const Text& text) {
 }
 
 std::int16_t Module2::BuildCmdHeader(const Text& group, const Text& name, std::int32_t length) {
-  CmdBuf[0] = 0x1B;
-  CmdBuf[1] = 'P';
-  const std::string fields = Narrow(Left(group + u"      ", 6) + Left(name + Text(16, u' '), 16));
-  std::memcpy(&CmdBuf[2], fields.data(), 22);
-  char digits[16];
-  if (length < 0) {
-    std::memset(&CmdBuf[24], ' ', 8);
-  } else {
-    std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(length));
-    std::memcpy(&CmdBuf[24], digits, 8);
+  // The library's own header writer: the layout is written once.
+  namespace frame = tkstat::frame;
+  frame::BuildHeader(Narrow(group), Narrow(name),
+                     length < 0 ? frame::LengthField::kBlank : frame::LengthField::kValue,
+                     frame::FitsField(length) ? length : 0, CmdBuf.data());
+  if (length > frame::kFieldMax) {
+    // More digits than the field holds: the first eight go in.
+    const std::string digits = std::to_string(length);
+    std::memcpy(&CmdBuf[frame::kNoLengthSize], digits.data(), frame::kFieldSize);
   }
   return kFrameHeaderSize;
 }
