@@ -1,10 +1,27 @@
-# Writes the module-definition file of TkStat.dll from the export table, so
-# the names and ordinals are written down once (lib/exports/entries.inc).
+# Writes the module-definition file of TkStat.dll from the library's table
+# of entries (include/tkstat_entries.inc), so that the names and ordinals
+# are written down once. The stdcall decoration's byte count follows from
+# each entry's shape.
 file(STRINGS "${ENTRIES}" lines REGEX "^TKSTAT_ENTRY\\(")
+set(bytes_kInit 4)
+set(bytes_kPort 4)
+set(bytes_kText 8)
+set(bytes_kValue 8)
+set(bytes_kData 12)
+set(bytes_kBlocks 12)
+set(bytes_kCommand 24)
+set(bytes_kCommandEx 20)
 set(def "LIBRARY TkStat.dll\nEXPORTS\n")
 foreach(line IN LISTS lines)
-  string(REGEX MATCH "^TKSTAT_ENTRY\\(([0-9]+), ([A-Za-z_0-9]+), ([A-Za-z_0-9]+), ([0-9]+)\\)" _ "${line}")
-  string(APPEND def "  ${CMAKE_MATCH_2} = TkStat_${CMAKE_MATCH_3}@${CMAKE_MATCH_4} @${CMAKE_MATCH_1}\n")
+  string(REGEX MATCH "^TKSTAT_ENTRY\\(([0-9]+), ([A-Za-z_0-9]+), ([A-Za-z_0-9]+), (k[A-Za-z]+), [01]\\)" _ "${line}")
+  set(ordinal ${CMAKE_MATCH_1})
+  set(name ${CMAKE_MATCH_2})
+  set(core ${CMAKE_MATCH_3})
+  set(shape ${CMAKE_MATCH_4})
+  if(NOT DEFINED bytes_${shape})
+    message(FATAL_ERROR "entry ${name}: unknown shape \"${shape}\"")
+  endif()
+  string(APPEND def "  ${name} = TkStat_${core}@${bytes_${shape}} @${ordinal}\n")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "${def}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -53,7 +53,7 @@ using tkstat::Guard;
 using tkstat::Library;
 using Port = std::int32_t;
 
-// The entries under internal names; the export table (entries.inc) gives
+// The entries under internal names; the table of entries gives
 // them their exported names and ordinals.
 extern "C" {
 
@@ -143,8 +143,8 @@ TKSTAT_DATA_ENTRY(SetColorDataVersion, 1)
 // Natively every exported name is an alias of its entry, so an Rn name and
 // its plain twin enter the same code, as the Windows export table makes them.
 // Each alias is checked against its prototype in tkstat.h.
-#define TKSTAT_ENTRY(ordinal, name, target, argBytes) \
+#define TKSTAT_ENTRY(ordinal, name, target, shape, tool) \
   extern "C" TKSTAT_API decltype(TkStat_##target) name __attribute__((alias("TkStat_" #target)));
-#include "entries.inc"
+#include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #endif

@@ -35,37 +35,11 @@ class BoundTkStat final : public TkStatApi {
   // load or lookup.
   BoundTkStat(ModuleLoader& loader, Window& window) : loader_(loader), window_(window) {}
 
-  std::int32_t RnInitialize(const char16_t* portName) override;
-  std::int32_t RnGetStatus(std::int32_t port) override;
-  std::int32_t RnGetVersion(std::int32_t port, char* text) override;
-  std::int32_t RnGetSensorInfo(std::int32_t port, char* text) override;
-  std::int32_t RnGetMedia(std::int32_t port, char* text) override;
-  std::int32_t RnGetMediaLotNo(std::int32_t port, char* text) override;
-  std::int32_t RnGetSerialNo(std::int32_t port, char* text) override;
-  std::int32_t RnGetColorDataVersion(std::int32_t port, char* text) override;
-  std::int32_t RnGetColorDataChecksum(std::int32_t port, char* text) override;
-  std::int32_t RnGetPQTY(std::int32_t port) override;
-  std::int32_t RnGetCounterL(std::int32_t port) override;
-  std::int32_t RnGetCounterA(std::int32_t port) override;
-  std::int32_t RnGetCounterB(std::int32_t port) override;
-  std::int32_t RnGetMediaCounter(std::int32_t port) override;
-  std::int32_t RnGetMediaColorOffset(std::int32_t port) override;
-  std::int32_t RnGetResolutionH(std::int32_t port) override;
-  std::int32_t RnGetResolutionV(std::int32_t port) override;
-  std::int32_t RnGetFreeBuffer(std::int32_t port) override;
-  std::int32_t RnSetClearCounterA(std::int32_t port) override;
-  std::int32_t RnSetClearCounterB(std::int32_t port) override;
-  std::int32_t RnSetFirmwUpdateMode(std::int32_t port) override;
-  std::int32_t RnSetFirmwDataWrite(std::int32_t port, const void* data,
-                                   std::int32_t length) override;
-  std::int32_t RnSetColorDataWrite(std::int32_t port, const void* data,
-                                   std::int32_t length) override;
-  std::int32_t RnSetColorDataVersion(std::int32_t port, const void* data,
-                                     std::int32_t length) override;
-  std::int32_t RnSetColorDataClear(std::int32_t port) override;
-  std::int32_t RnSetCommand(std::int32_t port, const void* data, std::int32_t length) override;
-  std::int32_t RnGetCommandEX(std::int32_t port, const void* request, std::int32_t requestLength,
-                              void* data, std::int32_t dataCapacity) override;
+#define TK_TOOL_X(name, core, shape) std::int32_t name(TK_PARAMS_##shape) override;
+#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#include "tkstat_entries.inc"
+#undef TKSTAT_ENTRY
+#undef TK_TOOL_X
 
  private:
   // The entry's address, bound at its first call. Types come from the
@@ -78,33 +52,12 @@ class BoundTkStat final : public TkStatApi {
   Window& window_;
   ModuleHandle module_ = nullptr;
 
-  decltype(&::RnInitialize) initialize_ = nullptr;
-  decltype(&::RnGetStatus) getStatus_ = nullptr;
-  decltype(&::RnGetVersion) getVersion_ = nullptr;
-  decltype(&::RnGetSensorInfo) getSensorInfo_ = nullptr;
-  decltype(&::RnGetMedia) getMedia_ = nullptr;
-  decltype(&::RnGetMediaLotNo) getMediaLotNo_ = nullptr;
-  decltype(&::RnGetSerialNo) getSerialNo_ = nullptr;
-  decltype(&::RnGetColorDataVersion) getColorDataVersion_ = nullptr;
-  decltype(&::RnGetColorDataChecksum) getColorDataChecksum_ = nullptr;
-  decltype(&::RnGetPQTY) getPqty_ = nullptr;
-  decltype(&::RnGetCounterL) getCounterL_ = nullptr;
-  decltype(&::RnGetCounterA) getCounterA_ = nullptr;
-  decltype(&::RnGetCounterB) getCounterB_ = nullptr;
-  decltype(&::RnGetMediaCounter) getMediaCounter_ = nullptr;
-  decltype(&::RnGetMediaColorOffset) getMediaColorOffset_ = nullptr;
-  decltype(&::RnGetResolutionH) getResolutionH_ = nullptr;
-  decltype(&::RnGetResolutionV) getResolutionV_ = nullptr;
-  decltype(&::RnGetFreeBuffer) getFreeBuffer_ = nullptr;
-  decltype(&::RnSetClearCounterA) setClearCounterA_ = nullptr;
-  decltype(&::RnSetClearCounterB) setClearCounterB_ = nullptr;
-  decltype(&::RnSetFirmwUpdateMode) setFirmwUpdateMode_ = nullptr;
-  decltype(&::RnSetFirmwDataWrite) setFirmwDataWrite_ = nullptr;
-  decltype(&::RnSetColorDataWrite) setColorDataWrite_ = nullptr;
-  decltype(&::RnSetColorDataVersion) setColorDataVersion_ = nullptr;
-  decltype(&::RnSetColorDataClear) setColorDataClear_ = nullptr;
-  decltype(&::RnSetCommand) setCommand_ = nullptr;
-  decltype(&::RnGetCommandEX) getCommandEx_ = nullptr;
+  // Each entry's address, bound at its first call.
+#define TK_TOOL_X(name, core, shape) decltype(&::name) name##_ = nullptr;
+#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#include "tkstat_entries.inc"
+#undef TKSTAT_ENTRY
+#undef TK_TOOL_X
 };
 
 }  // namespace updtool

@@ -1,6 +1,9 @@
-// The library seam: the Rn entries of tkstat.dll that the tool binds, with
-// the shapes of the exported entries (single-byte text buffers without a
-// capacity argument, a wide port name). Results are those of the library.
+// The library seam: the Rn entries of tkstat.dll that the tool binds (those
+// marked so in the library's table of entries, include/tkstat_entries.inc),
+// with the shapes of the exported entries (single-byte text buffers without
+// a capacity argument, a wide port name). Results are those of the library:
+// status codes, lengths or -1 for queries, the monitor's result or the
+// entry's early-failure value for writes.
 #pragma once
 
 #include <cstddef>
@@ -13,56 +16,39 @@ namespace updtool {
 // (a payload holds at most 4,088 bytes).
 inline constexpr std::size_t kTextBufferSize = 4089;
 
+// The parameters and the arguments of each shape of entry.
+#define TK_PARAMS_kInit const char16_t* portName
+#define TK_ARGS_kInit portName
+#define TK_PARAMS_kPort std::int32_t port
+#define TK_ARGS_kPort port
+#define TK_PARAMS_kText std::int32_t port, char *text
+#define TK_ARGS_kText port, text
+#define TK_PARAMS_kValue std::int32_t port, std::int32_t value
+#define TK_ARGS_kValue port, value
+#define TK_PARAMS_kData std::int32_t port, const void *data, std::int32_t length
+#define TK_ARGS_kData port, data, length
+#define TK_PARAMS_kBlocks TK_PARAMS_kData
+#define TK_ARGS_kBlocks TK_ARGS_kData
+#define TK_PARAMS_kCommandEx                                                      \
+  std::int32_t port, const void *request, std::int32_t requestLength, void *data, \
+      std::int32_t dataCapacity
+#define TK_ARGS_kCommandEx port, request, requestLength, data, dataCapacity
+
+// Included with TKSTAT_ENTRY defined as TK_TOOL_ENTRY_##tool, a row of the
+// table expands to TK_TOOL_X(name, core, shape), which each form of the
+// interface defines, when the tool binds the entry, and to nothing else.
+#define TK_TOOL_ENTRY_0(name, core, shape)
+#define TK_TOOL_ENTRY_1(name, core, shape) TK_TOOL_X(name, core, shape)
+
 class TkStatApi {
  public:
   virtual ~TkStatApi() = default;
 
-  // Registers a zero-terminated UTF-16 port name; its port handle.
-  virtual std::int32_t RnInitialize(const char16_t* portName) = 0;
-
-  // Status code; 0x80000000 on failure.
-  virtual std::int32_t RnGetStatus(std::int32_t port) = 0;
-
-  // Text queries: a length, or -1 with `text` untouched.
-  virtual std::int32_t RnGetVersion(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetSensorInfo(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetMedia(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetMediaLotNo(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetSerialNo(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetColorDataVersion(std::int32_t port, char* text) = 0;
-  virtual std::int32_t RnGetColorDataChecksum(std::int32_t port, char* text) = 0;
-
-  // Number queries: the number, or -1.
-  virtual std::int32_t RnGetPQTY(std::int32_t port) = 0;
-  virtual std::int32_t RnGetCounterL(std::int32_t port) = 0;
-  virtual std::int32_t RnGetCounterA(std::int32_t port) = 0;
-  virtual std::int32_t RnGetCounterB(std::int32_t port) = 0;
-  virtual std::int32_t RnGetMediaCounter(std::int32_t port) = 0;
-  virtual std::int32_t RnGetMediaColorOffset(std::int32_t port) = 0;
-  virtual std::int32_t RnGetResolutionH(std::int32_t port) = 0;
-  virtual std::int32_t RnGetResolutionV(std::int32_t port) = 0;
-  virtual std::int32_t RnGetFreeBuffer(std::int32_t port) = 0;
-
-  // Writes: the monitor's result (non-zero success), or the entry's own
-  // early-failure value.
-  virtual std::int32_t RnSetClearCounterA(std::int32_t port) = 0;
-  virtual std::int32_t RnSetClearCounterB(std::int32_t port) = 0;
-  virtual std::int32_t RnSetFirmwUpdateMode(std::int32_t port) = 0;
-  virtual std::int32_t RnSetFirmwDataWrite(std::int32_t port, const void* data,
-                                           std::int32_t length) = 0;
-  virtual std::int32_t RnSetColorDataWrite(std::int32_t port, const void* data,
-                                           std::int32_t length) = 0;
-  // Sends `length` rounded up to a multiple of 16 bytes from `data`.
-  virtual std::int32_t RnSetColorDataVersion(std::int32_t port, const void* data,
-                                             std::int32_t length) = 0;
-  virtual std::int32_t RnSetColorDataClear(std::int32_t port) = 0;
-
-  // Generic exchanges for frames the tool builds itself.
-  virtual std::int32_t RnSetCommand(std::int32_t port, const void* data, std::int32_t length) = 0;
-  // The payload length copied into `data` (at most dataCapacity), or -1.
-  virtual std::int32_t RnGetCommandEX(std::int32_t port, const void* request,
-                                      std::int32_t requestLength, void* data,
-                                      std::int32_t dataCapacity) = 0;
+#define TK_TOOL_X(name, core, shape) virtual std::int32_t name(TK_PARAMS_##shape) = 0;
+#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#include "tkstat_entries.inc"
+#undef TKSTAT_ENTRY
+#undef TK_TOOL_X
 };
 
 }  // namespace updtool
