@@ -7,8 +7,8 @@ packages=(
   cmake make g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev valgrind
-  mingw-w64 g++-mingw-w64-i686-posix
-  wine wine32:i386 fonts-wine
+  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64 fonts-wine
   xvfb xauth imagemagick
 )
 

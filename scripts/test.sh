@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test: native, then the Windows build
-# under wine.
+# Builds the presets and runs every test: native, then the Windows builds
+# under wine (i686 in a 32-bit prefix, x86-64 in a 64-bit one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -31,3 +31,9 @@ source scripts/wine-env.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows
+
+# The same programs and tests built for x86-64, in a 64-bit prefix of their
+# own (build/windows-x64/wineprefix, made with WINEARCH=win64).
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64 -j "$jobs"
+ctest --preset windows-x64

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the 32-bit wine prefix named by WINEPREFIX (see wine-env.sh), once.
+# Makes the wine prefix named by WINEPREFIX, of the width WINEARCH gives
+# (see wine-env.sh), once. wineboot fixes the width when it creates it.
 #   --desktop WxH   its programs run in a wine virtual desktop of that size,
 #                   which draws the windows' title bars itself (there is no
 #                   window manager under Xvfb)
@@ -9,6 +10,13 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/wine-env.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1
+else
+  # A prefix keeps the width it was made with; wine cannot run it as the other.
+  made="$(sed -n 's/^#arch=//p' "$WINEPREFIX/system.reg")"
+  if [[ "$made" != "$WINEARCH" ]]; then
+    echo "wine-prefix.sh: $WINEPREFIX is $made, not $WINEARCH" >&2
+    exit 1
+  fi
 fi
 while [[ $# -gt 0 ]]; do
   case "$1" in
