@@ -3,7 +3,7 @@
 # and no program needs a DLL that Windows does not ship (a runtime linked
 # dynamically by mistake would be missing on a technician's PC).
 #   OBJDUMP  the cross objdump
-#   ENTRIES  lib/exports/entries.inc
+#   ENTRIES  include/tkstat_entries.inc
 #   LIBRARY  TkStat.dll
 #   PROGRAMS every program and module to check for imports
 cmake_minimum_required(VERSION 3.25)
