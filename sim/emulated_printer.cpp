@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/frame.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
 
@@ -24,9 +23,7 @@ std::string Number(const char* prefix, std::int32_t v) {
 // The reply form every read gets: the payload's length as an eight-digit
 // field, then the payload.
 std::string Reply(const std::string& payload) {
-  std::uint8_t field[tkstat::frame::kFieldSize];
-  tkstat::frame::WriteField(static_cast<std::int32_t>(payload.size()), field);
-  return std::string(reinterpret_cast<const char*>(field), sizeof field) + payload;
+  return DigitField(payload.size()) + payload;
 }
 
 // The text before the first zero byte.

@@ -1,10 +1,10 @@
 #include "sim/scenario_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-#include "frame/frame.h"
 
 namespace sim {
 namespace {
@@ -113,9 +113,16 @@ bool SplitLine(std::string line, std::string* key, std::string* value) {
 }  // namespace
 
 std::int32_t ReadDecimal(const std::string& text) {
-  return tkstat::frame::ReadNumber(
-             {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
-      .value_or(0);
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= INT32_MAX; ++i) {
+    value = value * 10 + (text[i] - '0');
+  }
+  value = std::min<std::int64_t>(value, INT32_MAX);
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error) {
