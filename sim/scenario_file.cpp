@@ -168,6 +168,8 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       scenario->transcriptFile = value;
     } else if (key == "state_file") {
       scenario->stateFile = value;
+    } else if (key == "strict") {
+      scenario->strict = ReadDecimal(value) != 0;
     } else {
       *error = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
       return false;
@@ -211,16 +213,19 @@ std::string StateText(const PrinterState& state) {
   return out.str();
 }
 
-void SaveState(const std::string& path, const PrinterState& state) {
+bool SaveState(const std::string& path, const PrinterState& state) {
   // Written whole, then renamed over the old file, so a crash never leaves
   // half a state behind.
   const std::string temp = path + ".tmp";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     file << StateText(state);
+    file.close();
+    if (!file) return false;
   }
+  // Windows does not rename over an existing file.
   std::remove(path.c_str());
-  std::rename(temp.c_str(), path.c_str());
+  return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::string TranscriptLine(const TranscriptEntry& e) {
@@ -235,9 +240,11 @@ std::string TranscriptLine(const TranscriptEntry& e) {
   return head + port + code + sent + '\t' + Escape(e.reply, 4096) + '\n';
 }
 
-void AppendTranscript(const std::string& path, const TranscriptEntry& e) {
+bool AppendTranscript(const std::string& path, const TranscriptEntry& e) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out << TranscriptLine(e);
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace sim
