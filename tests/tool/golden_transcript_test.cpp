@@ -48,7 +48,8 @@ TEST(GoldenTranscript, HealthyUpdateSendsAndHearsWhatWasKept) {
   testing::Install(t);
   t.rig.form.Load();
   t.rig.window.Press(Element::Command1);
-  ASSERT_EQ(t.rig.window[Element::Text5].caption, u"** Compleat **     Push END button.");
+  // Checked, not asserted: a run that goes wrong is best read in the diff.
+  EXPECT_EQ(t.rig.window[Element::Text5].caption, u"** Compleat **     Push END button.");
 
   std::string run;
   for (const sim::TranscriptEntry& e : t.printer.Transcript()) run += sim::TranscriptLine(e);
@@ -65,7 +66,9 @@ TEST(GoldenTranscript, HealthyUpdateSendsAndHearsWhatWasKept) {
   ASSERT_TRUE(in) << "no " << kGolden << "; TK_UPDATE_GOLDEN=1 writes it";
   std::ostringstream kept;
   kept << in.rdbuf();
-  EXPECT_EQ(FirstDifference(Lines(kept.str()), Lines(run)), "")
+  const std::string difference = FirstDifference(Lines(kept.str()), Lines(run));
+  EXPECT_TRUE(difference.empty())
+      << kGolden << ": " << difference
       << "if the change is meant, rerun with TK_UPDATE_GOLDEN=1 and review the file's diff";
 }
 
