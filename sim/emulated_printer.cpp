@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/frame.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
 
 namespace sim {
 namespace {
 
+constexpr std::uint32_t kSend = tkstat::kIoctlSend;
 constexpr std::uint32_t kSendRead = tkstat::kIoctlSendRead;
 constexpr const char* kSystemError = "3000";
 
@@ -24,9 +24,23 @@ std::string Number(const char* prefix, std::int32_t v) {
 // The reply form every read gets: the payload's length as an eight-digit
 // field, then the payload.
 std::string Reply(const std::string& payload) {
-  std::uint8_t field[tkstat::frame::kFieldSize];
-  tkstat::frame::WriteField(static_cast<std::int32_t>(payload.size()), field);
-  return std::string(reinterpret_cast<const char*>(field), sizeof field) + payload;
+  return DigitField(payload.size()) + payload;
+}
+
+bool IsRead(const Frame& f) {
+  return f.group == "STATUS" || f.group == "INFO" || f.group == "TBL_RD" || f.group == "MNT_RD";
+}
+
+// Bytes that hold one whole frame and nothing else: dropping them leaves
+// the stream in step.
+bool WholeFrame(const std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return false;
+  const auto f = ReadHeader(std::string_view(bytes).substr(0, kHeaderSize));
+  return f && bytes.size() == kHeaderSize + f->length;
+}
+
+std::string Describe(const Frame& f) {
+  return f.group + "/" + f.name;
 }
 
 // The text before the first zero byte.
@@ -58,11 +72,15 @@ std::string TableChecksum(const std::string& data) {
   return text;
 }
 
-EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait)
+EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait,
+                                 std::unique_ptr<PrinterSink> sink)
     : scenario_(std::move(scenario)),
       now_(std::move(now)),
       wait_(std::move(wait)),
-      state_(scenario_.initial) {
+      state_(scenario_.initial),
+      sink_(std::move(sink)) {
+  if (!sink_) sink_ = std::make_unique<FileSink>(scenario_.stateFile, scenario_.transcriptFile);
+  // No state file yet is a printer that never ran: it keeps its scenario.
   if (!scenario_.stateFile.empty()) LoadState(scenario_.stateFile, &state_);
 }
 
@@ -82,9 +100,9 @@ std::string EmulatedPrinter::StatusPayload() {
   return Cr(std::to_string(state_.idleStatus));
 }
 
-std::string EmulatedPrinter::Answer(const Frame& f) {
+std::optional<std::string> EmulatedPrinter::Answer(const Frame& f) {
   const PrinterState& s = state_;
-  if (f.group == "STATUS") return StatusPayload();
+  if (f.group == "STATUS" && f.name.empty()) return StatusPayload();
   if (f.group == "INFO") {
     if (f.name == "FVER") return Cr(s.bootLoader != 0 ? std::string() : s.firmwareVersion);
     if (f.name == "SENSOR") return Cr(s.sensor);
@@ -114,27 +132,58 @@ std::string EmulatedPrinter::Answer(const Frame& f) {
     }
   }
   if (f.group == "TBL_RD" && f.name == "Version") return s.currentTable;
-  return {};  // a command this printer does not answer: an empty payload
+  return std::nullopt;
 }
 
-void EmulatedPrinter::Apply(const Frame& f) {
+// The forms of the length field, as the printer knows its commands: reads
+// carry none, but for the three that carry "00000000"; writes carry their
+// payload's length, but for the two that carry none.
+bool EmulatedPrinter::LengthFormFits(const Frame& f) const {
+  const bool zeros =
+      (f.group == "MNT_RD" && (f.name == "CTRLD_CHKSUM" || f.name == "MEDIA_ID_SET")) ||
+      (f.group == "TBL_RD" && f.name == "Version") || f.group == "TBL_CL";
+  if (zeros) return !f.blankLength && f.length == 0;
+  const bool blank = IsRead(f) || (f.group == "FW_UPD" && f.name == "FLASH_REWRITE");
+  return f.blankLength == blank;
+}
+
+EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
   PrinterState& s = state_;
+  // An eight-digit value, the payload of the settings.
+  const auto value = [&](std::int32_t* to) {
+    const auto v = ReadDigits(f.payload);
+    if (!v) return Applied::kRefused;
+    *to = static_cast<std::int32_t>(*v);
+    return Applied::kChanged;
+  };
+  if (f.group == "MNT_WT" && f.name == "COUNTER_CLEAR") {
+    if (f.payload == std::string("CA\r\0", 4)) {
+      s.counterA = 0;
+    } else if (f.payload == std::string("CB\r\0", 4)) {
+      s.counterB = 0;
+    } else if (f.payload == std::string("CM\r\0", 4)) {
+      s.counterM = 0;
+    } else {
+      return Applied::kRefused;
+    }
+    return Applied::kChanged;
+  }
+  if (f.group == "MNT_WT" && f.name == "COUNTERP_SET") return value(&s.counterP);
+  if (f.group == "CNTRL" && f.name == "CUTTER") return value(&s.cutterMode);
+  if (f.group == "CNTRL" && f.name == "RETENTION") return value(&s.retentionMode);
+  if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST") {
+    // "PPA", a sign, three digits, a carriage return.
+    const std::string& p = f.payload;
+    const bool digits = p.size() == 8 && std::all_of(p.begin() + 4, p.begin() + 7,
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || p.compare(0, 3, "PPA") != 0 || (p[3] != '+' && p[3] != '-') || p[7] != '\r') {
+      return Applied::kRefused;
+    }
+    s.printPosAdjust = ReadDecimal(p.substr(3, 4));
+    return Applied::kChanged;
+  }
   bool changed = true;
-  if (f.group == "MNT_WT" && f.name == "COUNTER_CLEAR" && f.payload.size() >= 2 &&
-      f.payload[0] == 'C') {
-    if (f.payload[1] == 'A') s.counterA = 0;
-    if (f.payload[1] == 'B') s.counterB = 0;
-    if (f.payload[1] == 'M') s.counterM = 0;
-  } else if (f.group == "MNT_WT" && f.name == "COUNTERP_SET") {
-    s.counterP = ReadDecimal(f.payload);
-  } else if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST" &&
-             f.payload.rfind("PPA", 0) == 0) {
-    s.printPosAdjust = ReadDecimal(f.payload.substr(3, 4));
-  } else if (f.group == "CNTRL" && f.name == "CUTTER") {
-    s.cutterMode = ReadDecimal(f.payload);
-  } else if (f.group == "CNTRL" && f.name == "RETENTION") {
-    s.retentionMode = ReadDecimal(f.payload);
-  } else if (f.group == "FW_UPD" && f.name == "FLASH_REWRITE") {
+  if (f.group == "FW_UPD" && f.name == "FLASH_REWRITE") {
     updateMode_ = true;
     rewriteAt_ = now_();
     changed = false;
@@ -156,9 +205,9 @@ void EmulatedPrinter::Apply(const Frame& f) {
   } else if (f.group == "TBL_WT" && f.name == "CTRLD_UPDATE_MT") {
     s.tables[s.currentTable] = f.payload;
   } else {
-    changed = false;
+    return Applied::kRefused;
   }
-  if (changed) Persist();
+  return changed ? Applied::kChanged : Applied::kUnchanged;
 }
 
 void EmulatedPrinter::FinishRestart() {
@@ -171,6 +220,7 @@ void EmulatedPrinter::FinishRestart() {
     state_.bootLoader = 0;
   }
   systemErrorsLeft_ = scenario_.systemErrorPolls;
+  LoseSync(reader_.Pending() > 0);
   reader_.Clear();
   Persist();
 }
@@ -197,43 +247,95 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   const bool scriptedFault =
       calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
   if (restarting_ && entry.timeMs >= restartUntil_) FinishRestart();
+  // A dropped call that held part of a frame leaves its other parts behind.
+  const bool breaksFrame = reader_.Pending() > 0 || (sent > 0 && !WholeFrame(entry.sent));
   if (calls_ == scenario_.powerCutAt) {  // the call is lost, and the printer starts again
+    LoseSync(breaksFrame);
     PowerUp();
     Record(entry);
     return 0;
   }
   if (scriptedFault || restarting_) {  // the device is not there
+    LoseSync(breaksFrame);
     Record(entry);
     return 0;
+  }
+  if (code != kSend && code != kSendRead) {
+    NoteUnexpected("control code " + std::to_string(code));
+    if (scenario_.strict) {
+      Record(entry);
+      return 0;
+    }
   }
 
   // The printer gives up on a frame whose sender went quiet in the middle.
   if (reader_.Pending() > 0 && entry.timeMs - lastReceived_ >= scenario_.receiveTimeoutMs) {
     reader_.Clear();
+    LoseSync(true);
   }
   lastReceived_ = entry.timeMs;
+  const bool atFrameStart = reader_.Pending() == 0;
   reader_.Feed({static_cast<const std::uint8_t*>(in), sent});
   std::optional<std::string> answer;
-  while (auto f = reader_.Next()) {
+  bool refused = false;  // something of this call the printer could not take
+  bool framed = false;
+  const std::size_t skippedBefore = reader_.Skipped();
+  std::size_t skipped = skippedBefore;
+  for (;;) {
+    auto f = reader_.Next();
+    if (reader_.Skipped() != skipped && !resyncing_) {
+      NoteUnexpected(std::to_string(reader_.Skipped() - skipped) + " bytes that start no frame");
+      refused = true;
+    }
+    skipped = reader_.Skipped();
+    if (!f) break;
+    framed = true;
     frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->length));
     const auto& cmd = *f;
     if (!scenario_.failCommand.empty() && cmd.name == scenario_.failCommand) {
       Record(entry);  // refused: the frame has no effect
       return 0;
     }
-    const bool isRead = cmd.group == "STATUS" || cmd.group == "INFO" || cmd.group == "TBL_RD" ||
-                        cmd.group == "MNT_RD";
-    if (isRead) {
+    if (!LengthFormFits(cmd)) {
+      NoteUnexpected(Describe(cmd) + " with a length field of the wrong form");
+      refused = true;
+      if (scenario_.strict) continue;
+    }
+    if (IsRead(cmd)) {
       answer = Answer(cmd);
+      if (!answer) {
+        NoteUnexpected(Describe(cmd) + ": no such read");
+        refused = true;
+        if (!scenario_.strict) answer.emplace();  // an empty payload
+      } else if (code != kSendRead) {
+        NoteUnexpected(Describe(cmd) + " sent without reading the reply");
+        refused = true;
+      }
+    } else if (code == kSendRead) {
+      // Its reply would be the write's, which has none.
+      NoteUnexpected(Describe(cmd) + " sent in a read call");
+      refused = true;
+      if (!scenario_.strict && Apply(cmd) == Applied::kChanged) Persist();
     } else {
-      Apply(cmd);
+      const Applied applied = Apply(cmd);
+      if (applied == Applied::kChanged) Persist();
+      if (applied == Applied::kRefused) {
+        NoteUnexpected(Describe(cmd) + ": no such write, or a payload it does not take");
+        refused = true;
+      }
     }
   }
 
+  // In step again: a call that began with a frame and held only frames.
+  if (atFrameStart && framed && skipped == skippedBefore) resyncing_ = false;
+
   entry.result = 1;
-  if (code == kSendRead) {
+  if (refused && scenario_.strict) {
+    entry.result = 0;
+  } else if (code == kSendRead) {
     if (!answer) {
       entry.result = 0;  // nothing complete to answer
+      if (!resyncing_ && !refused) NoteUnexpected("a read call without a whole read request");
     } else {
       entry.reply = Reply(*answer);
       const std::size_t n = entry.reply.size() < outCapacity ? entry.reply.size() : outCapacity;
@@ -260,13 +362,28 @@ void EmulatedPrinter::PowerUp() {
   Persist();
 }
 
-void EmulatedPrinter::Persist() const {
-  if (!scenario_.stateFile.empty()) SaveState(scenario_.stateFile, state_);
+void EmulatedPrinter::Persist() {
+  if (!sink_->Save(state_)) SinkFailed("the state could not be saved");
 }
 
 void EmulatedPrinter::Record(const TranscriptEntry& e) {
-  if (!scenario_.transcriptFile.empty()) AppendTranscript(scenario_.transcriptFile, e);
+  if (!sink_->Append(e)) SinkFailed("the transcript could not be written");
   transcript_.push_back(e);
+}
+
+void EmulatedPrinter::SinkFailed(const char* what) {
+  ++sinkErrors_;
+  lastSinkError_ = "call " + std::to_string(calls_) + ": " + what;
+}
+
+void EmulatedPrinter::NoteUnexpected(const std::string& what) {
+  // A stream of garbage (a fuzzer's) must not grow the list without end.
+  constexpr std::size_t kKept = 100;
+  if (unexpected_.size() < kKept) {
+    unexpected_.push_back("call " + std::to_string(calls_) + ": " + what);
+  } else if (unexpected_.size() == kKept) {
+    unexpected_.push_back("and more");
+  }
 }
 
 }  // namespace sim

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,10 @@ struct Scenario {
   std::string checksumOverride;             // answered instead of the real checksum
   std::string transcriptFile;               // appended to on every call when set
   std::string stateFile;                    // loaded at start, saved after each change
+  // A command the printer does not know fails its call (and is recorded as
+  // unexpected either way). Off, it answers an unknown read with an empty
+  // payload and ignores what it cannot read, as a fuzz target needs.
+  bool strict = true;
 };
 
 // The bytes of a call the transcript keeps: all of every frame but an
@@ -82,6 +88,18 @@ struct TranscriptEntry {
   std::string reply;
 };
 
+// Where the printer keeps what outlives it. Each call says whether it
+// stored what it was given; the printer counts and reports the failures.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  // Replaces the kept state by `state`; false when it could not be stored
+  // (what was kept before may remain).
+  virtual bool Save(const PrinterState& state) = 0;
+  // Adds one call to the transcript; false when it could not be written.
+  virtual bool Append(const TranscriptEntry& entry) = 0;
+};
+
 // The checksum the printer reports for a table: CRC-16/CCITT-FALSE
 // (polynomial 0x1021, initial value 0xFFFF) of its data, as four upper-case
 // hexadecimal digits.
@@ -96,7 +114,10 @@ class EmulatedPrinter final : public tkstat::Monitor {
   // a link of the scenario's speed. Tests on a virtual clock pass none.
   using Wait = std::function<void(std::uint32_t)>;
 
-  EmulatedPrinter(Scenario scenario, Clock now, Wait wait = {});
+  // Without a sink, the scenario's state and transcript files are used
+  // (either may be unset: not kept).
+  EmulatedPrinter(Scenario scenario, Clock now, Wait wait = {},
+                  std::unique_ptr<PrinterSink> sink = nullptr);
 
   std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
                          std::uint32_t inLength, void* out, std::uint32_t outCapacity,
@@ -107,16 +128,33 @@ class EmulatedPrinter final : public tkstat::Monitor {
   // The frames received so far, in order (the image of a firmware write is
   // kept as its length only).
   const std::vector<std::string>& FrameLog() const { return frames_; }
+  // What the printer could not take, one line each ("call 7: ..."): an
+  // unknown command, a read it has no answer for, a write it does not
+  // apply, a header of the wrong form, bytes that start no frame. Bytes
+  // that follow a call the printer dropped itself (a scripted fault, its
+  // restart) are not counted until a call brings whole frames again.
+  const std::vector<std::string>& Unexpected() const { return unexpected_; }
+  // State saves and transcript lines the sink failed to store, and the
+  // latest such failure.
+  std::size_t SinkErrors() const { return sinkErrors_; }
+  const std::string& LastSinkError() const { return lastSinkError_; }
 
  private:
-  std::string Answer(const Frame& f);
-  void Apply(const Frame& f);
+  enum class Applied { kChanged, kUnchanged, kRefused };
+  std::optional<std::string> Answer(const Frame& f);
+  Applied Apply(const Frame& f);
+  // The frame's length field against the form the printer knows for it.
+  bool LengthFormFits(const Frame& f) const;
+  void NoteUnexpected(const std::string& what);
+  // A call dropped or a frame given up: what follows may be the rest of it.
+  void LoseSync(bool broke) { resyncing_ = resyncing_ || broke; }
   std::string StatusPayload();
   void FinishRestart();
   // Back from a power loss: what was held in memory is gone.
   void PowerUp();
-  void Persist() const;
+  void Persist();
   void Record(const TranscriptEntry& e);
+  void SinkFailed(const char* what);
 
   Scenario scenario_;
   Clock now_;
@@ -134,6 +172,11 @@ class EmulatedPrinter final : public tkstat::Monitor {
   std::uint32_t systemErrorsLeft_ = 0;
   std::vector<TranscriptEntry> transcript_;
   std::vector<std::string> frames_;
+  std::unique_ptr<PrinterSink> sink_;
+  std::vector<std::string> unexpected_;
+  bool resyncing_ = false;
+  std::size_t sinkErrors_ = 0;
+  std::string lastSinkError_;
 };
 
 }  // namespace sim

@@ -2,9 +2,47 @@
 
 #include <algorithm>
 
-#include "frame/frame.h"
-
 namespace sim {
+
+std::optional<std::uint32_t> ReadDigits(std::string_view field) {
+  if (field.size() != kDigits) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return value;
+}
+
+std::string DigitField(std::size_t n) {
+  std::string field(kDigits, '0');
+  for (std::size_t i = kDigits; i-- > 0 && n > 0; n /= 10)
+    field[i] = static_cast<char>('0' + n % 10);
+  return field;
+}
+
+std::optional<Frame> ReadHeader(std::string_view header) {
+  if (header.size() != kHeaderSize || header[0] != kIntroducer || header[1] != kMark) {
+    return std::nullopt;
+  }
+  const auto unpadded = [&](std::size_t at, std::size_t size) {
+    std::string_view text = header.substr(at, size);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+  };
+  Frame f;
+  f.group = unpadded(kGroupAt, kGroupSize);
+  f.name = unpadded(kNameAt, kNameSize);
+  const std::string_view field = header.substr(kLengthAt, kDigits);
+  if (field == std::string_view("        ")) {
+    f.blankLength = true;
+    return f;
+  }
+  const auto length = ReadDigits(field);
+  if (!length) return std::nullopt;
+  f.length = *length;
+  return f;
+}
 
 std::size_t FrameReader::FeedLong(std::span<const std::uint8_t> bytes) {
   const std::size_t take = std::min(longLeft_, bytes.size());
@@ -26,7 +64,7 @@ void FrameReader::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t FrameReader::Pending() const {
-  return buffer_.size() - start_ + (long_ ? tkstat::frame::kHeaderSize + long_->payload.size() : 0);
+  return buffer_.size() - start_ + (long_ ? kHeaderSize + long_->payload.size() : 0);
 }
 
 void FrameReader::Clear() {
@@ -44,7 +82,6 @@ void FrameReader::Compact() {
 }
 
 std::optional<Frame> FrameReader::Next() {
-  using tkstat::frame::kHeaderSize;
   if (!ready_.empty()) {
     Frame f = std::move(ready_.front());
     ready_.pop_front();
@@ -53,27 +90,22 @@ std::optional<Frame> FrameReader::Next() {
   while (!long_ && buffer_.size() - start_ >= 2) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(buffer_.data()) + start_;
     const std::size_t pending = buffer_.size() - start_;
-    if (at[0] != tkstat::frame::kIntroducer || at[1] != tkstat::frame::kMark) {
+    if (at[0] != kIntroducer || at[1] != kMark) {
       // Not a frame start: drop bytes up to the next introducer.
-      std::size_t next = buffer_.find(static_cast<char>(tkstat::frame::kIntroducer), start_ + 1);
+      std::size_t next = buffer_.find(kIntroducer, start_ + 1);
       if (next == std::string::npos) next = buffer_.size();
       skipped_ += next - start_;
       start_ = next;
       continue;
     }
     if (pending < kHeaderSize) return std::nullopt;
-    const auto header =
-        tkstat::frame::ParseHeader(std::span<const std::uint8_t, kHeaderSize>(at, kHeaderSize));
+    auto header = ReadHeader(std::string_view(buffer_).substr(start_, kHeaderSize));
     if (!header) {
       ++skipped_;
       ++start_;
       continue;
     }
-    Frame f;
-    f.group = header->group;
-    f.name = header->name;
-    f.blankLength = header->blankLength;
-    f.length = static_cast<std::size_t>(header->payloadLength);
+    Frame f = std::move(*header);
     const std::size_t total = kHeaderSize + f.length;
     if (pending < total && f.length > kKeptPayload) {
       // A long payload: keep its head from here on, count the rest off.

@@ -1,8 +1,11 @@
-// Reassembles command frames from the bytes of consecutive send calls: a
-// header may come in pieces and its payload in a later call. A long payload
-// (a firmware image) is not held whole: its first kKeptPayload bytes are
-// kept, which is all the printer reads of it, and the rest is counted off
-// as it streams in.
+// The printer's side of the frame layout, and the reassembly of command
+// frames from the bytes of consecutive send calls: a header may come in
+// pieces and its payload in a later call. A long payload (a firmware image)
+// is not held whole: its first kKeptPayload bytes are kept, which is all the
+// printer reads of it, and the rest is counted off as it streams in.
+//
+// The layout is written here from the frame's definition, not taken from
+// the library, so that a layout fault of the library shows against it.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +14,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace sim {
+
+// ESC, "P", group (6), name (16), length (8 digits, or 8 spaces: none).
+inline constexpr char kIntroducer = 0x1B;
+inline constexpr char kMark = 'P';
+inline constexpr std::size_t kGroupAt = 2;
+inline constexpr std::size_t kGroupSize = 6;
+inline constexpr std::size_t kNameAt = kGroupAt + kGroupSize;
+inline constexpr std::size_t kNameSize = 16;
+inline constexpr std::size_t kLengthAt = kNameAt + kNameSize;
+inline constexpr std::size_t kDigits = 8;
+inline constexpr std::size_t kHeaderSize = kLengthAt + kDigits;
 
 struct Frame {
   std::string group;  // without padding
@@ -21,6 +36,17 @@ struct Frame {
   std::size_t length = 0;  // the payload's length as the header declared it
   std::string payload;     // the payload, or its first kKeptPayload bytes
 };
+
+// Reads a 32-byte header: introducer and mark, group and name without their
+// trailing spaces, and a length field of eight digits or eight spaces.
+// Nothing for anything else.
+std::optional<Frame> ReadHeader(std::string_view header);
+
+// Eight decimal digits exactly, as the printer reads a length or a value.
+std::optional<std::uint32_t> ReadDigits(std::string_view field);
+
+// n as eight zero-filled digits: a reply's length field. n < 100,000,000.
+std::string DigitField(std::size_t n);
 
 class FrameReader {
  public:

@@ -1,10 +1,10 @@
 #include "sim/scenario_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-#include "frame/frame.h"
 
 namespace sim {
 namespace {
@@ -113,9 +113,16 @@ bool SplitLine(std::string line, std::string* key, std::string* value) {
 }  // namespace
 
 std::int32_t ReadDecimal(const std::string& text) {
-  return tkstat::frame::ReadNumber(
-             {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
-      .value_or(0);
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= INT32_MAX; ++i) {
+    value = value * 10 + (text[i] - '0');
+  }
+  value = std::min<std::int64_t>(value, INT32_MAX);
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error) {
@@ -161,6 +168,8 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       scenario->transcriptFile = value;
     } else if (key == "state_file") {
       scenario->stateFile = value;
+    } else if (key == "strict") {
+      scenario->strict = ReadDecimal(value) != 0;
     } else {
       *error = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
       return false;
@@ -204,16 +213,19 @@ std::string StateText(const PrinterState& state) {
   return out.str();
 }
 
-void SaveState(const std::string& path, const PrinterState& state) {
+bool SaveState(const std::string& path, const PrinterState& state) {
   // Written whole, then renamed over the old file, so a crash never leaves
   // half a state behind.
   const std::string temp = path + ".tmp";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     file << StateText(state);
+    file.close();
+    if (!file) return false;
   }
+  // Windows does not rename over an existing file.
   std::remove(path.c_str());
-  std::rename(temp.c_str(), path.c_str());
+  return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::string TranscriptLine(const TranscriptEntry& e) {
@@ -228,9 +240,11 @@ std::string TranscriptLine(const TranscriptEntry& e) {
   return head + port + code + sent + '\t' + Escape(e.reply, 4096) + '\n';
 }
 
-void AppendTranscript(const std::string& path, const TranscriptEntry& e) {
+bool AppendTranscript(const std::string& path, const TranscriptEntry& e) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out << TranscriptLine(e);
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace sim

@@ -13,12 +13,15 @@
 //   rewrite_delay_ms, restart_ms, system_error_polls, fail_exchange, fail_from
 //   checksum_override  text answered instead of the table's checksum
 //   transcript_file, state_file                          paths
+//   strict             1: an unknown command fails its call; 0: it is answered
+//                      empty or ignored (recorded as unexpected either way)
 //
 // The state file holds the lasting state (firmware version, settings,
 // counters, tables as "table = <version>|<hex data>").
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "sim/emulated_printer.h"
 
@@ -33,13 +36,34 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
 // Loads the state saved by SaveState over *state; false when the file
 // cannot be read (state unchanged).
 bool LoadState(const std::string& path, PrinterState* state);
-void SaveState(const std::string& path, const PrinterState& state);
+// Writes the state whole to a new file and renames it over the old one;
+// false when any step fails.
+bool SaveState(const std::string& path, const PrinterState& state);
 std::string StateText(const PrinterState& state);
 
 // "<time ms>\t<port>\t<code hex>\t<result>\t<bytes sent>\t<sent>\t<reply>",
 // sent and reply escaped (\xHH for bytes outside printable ASCII and for
 // '\'), a sent piece longer than 64 bytes shown by its first 64 and "...".
 std::string TranscriptLine(const TranscriptEntry& e);
-void AppendTranscript(const std::string& path, const TranscriptEntry& e);
+// False when the line could not be written whole.
+bool AppendTranscript(const std::string& path, const TranscriptEntry& e);
+
+// The state file and the transcript file of a scenario; an empty path keeps
+// nothing of that kind.
+class FileSink final : public PrinterSink {
+ public:
+  FileSink(std::string statePath, std::string transcriptPath)
+      : statePath_(std::move(statePath)), transcriptPath_(std::move(transcriptPath)) {}
+  bool Save(const PrinterState& state) override {
+    return statePath_.empty() || SaveState(statePath_, state);
+  }
+  bool Append(const TranscriptEntry& entry) override {
+    return transcriptPath_.empty() || AppendTranscript(transcriptPath_, entry);
+  }
+
+ private:
+  std::string statePath_;
+  std::string transcriptPath_;
+};
 
 }  // namespace sim

@@ -1,7 +1,10 @@
 // The emulated printer as a language-monitor module: TKMON.DLL on Windows,
 // libtkmon.so natively. Its scenario comes from the file named by the
 // environment variable TKEMU_SCENARIO (a healthy HR70 without it), or from
-// TkEmu_LoadScenario for in-process tests.
+// TkEmu_LoadScenario for in-process tests. It is lenient unless the scenario
+// says "strict = 1": it stands in for a printer in the demo and under
+// programs it does not know. What it could not take, and every state or
+// transcript write that failed, goes to stderr.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,10 +35,26 @@ std::uint64_t NowMs() {
 struct Emulator {
   std::unique_ptr<sim::EmulatedPrinter> printer;  // null: a broken scenario, every call fails
   std::string error;
+  std::size_t unexpectedShown = 0;
+  std::size_t sinkErrorsShown = 0;
 };
+
+// Says on stderr what went wrong since the last call.
+void Report(Emulator& e) {
+  const auto& unexpected = e.printer->Unexpected();
+  for (; e.unexpectedShown < unexpected.size(); ++e.unexpectedShown) {
+    std::fprintf(stderr, "tkmon emulator: unexpected: %s\n", unexpected[e.unexpectedShown].c_str());
+  }
+  if (e.printer->SinkErrors() != e.sinkErrorsShown) {
+    e.sinkErrorsShown = e.printer->SinkErrors();
+    std::fprintf(stderr, "tkmon emulator: %s (%zu failed writes)\n",
+                 e.printer->LastSinkError().c_str(), e.sinkErrorsShown);
+  }
+}
 
 Emulator Make(const std::string& scenarioText) {
   sim::Scenario scenario;
+  scenario.strict = false;
   Emulator e;
   if (!sim::ParseScenario(scenarioText, &scenario, &e.error)) {
     std::fprintf(stderr, "tkmon emulator: scenario: %s\n", e.error.c_str());
@@ -74,10 +93,12 @@ EMU_EXPORT std::int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, std::
                                                     void* out, std::uint32_t outCapacity,
                                                     std::uint32_t* outCount) {
   try {
-    auto& printer = Instance().printer;
-    if (!printer) return 0;
-    return printer->IoControl(reinterpret_cast<const char16_t*>(port), code, in, inLength, out,
-                              outCapacity, outCount);
+    Emulator& e = Instance();
+    if (!e.printer) return 0;
+    const std::int32_t result = e.printer->IoControl(reinterpret_cast<const char16_t*>(port), code,
+                                                     in, inLength, out, outCapacity, outCount);
+    Report(e);
+    return result;
   } catch (...) {
     return 0;
   }

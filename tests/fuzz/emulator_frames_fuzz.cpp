@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t now = 0;
   sim::Scenario scenario;
   scenario.restartMs = 5;
+  scenario.strict = false;  // answers what it can, so the input reaches every reply
   sim::EmulatedPrinter printer(scenario, [&now] { return now; });
   std::uint8_t reply[4096];
   for (std::size_t at = 0; at < length; at += piece) {

@@ -40,7 +40,8 @@ constexpr const char* kScenario =
     "counter_p = 1006\n"
     "print_pos_adjust = 12\n"
     "restart_ms = 0\n"
-    "rewrite_delay_ms = 0\n";
+    "rewrite_delay_ms = 0\n"
+    "strict = 1\n";  // a command it does not know fails, and so does the test
 
 class EmulatorModule : public ::testing::Test {
  protected:

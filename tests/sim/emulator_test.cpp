@@ -23,7 +23,25 @@ using tkstat::frame::Cmd;
 
 class EmulatorTest : public ::testing::Test {
  protected:
+  // Every printer of a test took every command it was sent, but for those
+  // the test owned up to.
+  void TearDown() override { Check(); }
+  void Check() {
+    if (!printer_) return;
+    std::string lines;
+    for (std::size_t i = owned_; i < printer_->Unexpected().size(); ++i) {
+      lines += "\n  " + printer_->Unexpected()[i];
+    }
+    EXPECT_EQ(printer_->Unexpected().size(), owned_) << lines;
+    owned_ = 0;
+  }
+  // The printer was sent `n` more things it does not take, on purpose.
+  void OwnUp(std::size_t n) {
+    owned_ += n;
+    EXPECT_EQ(printer_->Unexpected().size(), owned_);
+  }
   void Start(Scenario s = {}) {
+    Check();
     printer_ = std::make_unique<EmulatedPrinter>(std::move(s), [this] { return now_; });
     t_.SetMonitor(printer_.get());
     t_.ResetPorts();
@@ -44,6 +62,7 @@ class EmulatorTest : public ::testing::Test {
   }
 
   std::uint64_t now_ = 1000;
+  std::size_t owned_ = 0;
   std::unique_ptr<EmulatedPrinter> printer_;
   tkstat::Transport t_;
   std::int32_t port_ = 0;
@@ -156,7 +175,109 @@ TEST_F(EmulatorTest, ReassemblesFramesSentInPieces) {
   EXPECT_EQ(printer_->State().counterP, 77);
   // Garbage before a frame is skipped.
   t_.SetCommand(port_, "junk", 4);
+  OwnUp(1);
   EXPECT_EQ(Status(), 0x10001);
+}
+
+// What the printer does not know fails the call when strict, and is
+// answered empty or ignored when not; either way it is recorded.
+TEST(StrictPrinter, RefusesWhatItDoesNotKnow) {
+  constexpr std::uint32_t kSend = 0x220038;
+  constexpr std::uint32_t kRead = 0x22003C;
+  const std::string blank(8, ' ');
+  struct Case {
+    const char* what;
+    std::uint32_t code;
+    std::string bytes;
+    const char* recorded;
+    std::int32_t lenientResult;
+  };
+  const Case cases[] = {
+      {"unknown read", kRead, "\x1bPINFO  BOGUS           " + blank, "INFO/BOGUS: no such read", 1},
+      {"unknown group", kSend, "\x1bPNOPE  COUNTER_A       00000000", "NOPE/COUNTER_A: no such", 1},
+      {"status with a name", kRead, "\x1bPSTATUSFVER            " + blank, "no such read", 1},
+      {"counter clear of no counter", kSend,
+       "\x1bPMNT_WTCOUNTER_CLEAR   00000004CX\r" + std::string(1, '\0'), "a payload it does not",
+       1},
+      {"setting not in eight digits", kSend, "\x1bPCNTRL CUTTER          00000008     002",
+       "a payload it does not", 1},
+      {"zeros where none belong", kRead, "\x1bPSTATUS                00000000", "wrong form", 1},
+      {"none where zeros belong", kRead, "\x1bPTBL_RDVersion         " + blank, "wrong form", 1},
+      {"a length in spaces", kSend, "\x1bPCNTRL CUTTER                 8" + std::string("00000002"),
+       "bytes that start no frame", 1},
+      {"bytes before a frame", kRead, "xx\x1bPSTATUS                        ", "2 bytes", 1},
+      {"a read sent alone", kSend, "\x1bPSTATUS                        ", "without reading", 1},
+      {"a write in a read call", kRead, "\x1bPCNTRL CUTTER          0000000800000002",
+       "sent in a read call", 0},
+      {"unknown control code", 0x220040, "\x1bPTBL_CL                00000000", "control code", 1},
+  };
+  for (const Case& c : cases) {
+    for (const bool strict : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (strict ? " strict" : " lenient"));
+      Scenario s;
+      s.strict = strict;
+      s.initial.cutterMode = 5;
+      EmulatedPrinter p(s, [] { return std::uint64_t{0}; });
+      char reply[64] = {};
+      std::uint32_t count = 0;
+      const std::int32_t result =
+          p.IoControl(u"USB001", c.code, c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()),
+                      reply, sizeof reply, &count);
+      EXPECT_EQ(result, strict ? 0 : c.lenientResult);
+      ASSERT_EQ(p.Unexpected().size(), 1u);
+      EXPECT_NE(p.Unexpected()[0].find(c.recorded), std::string::npos) << p.Unexpected()[0];
+      if (strict) {
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(p.State().cutterMode, 5);  // refused frames change nothing
+      }
+    }
+  }
+}
+
+// Bytes left over from a call the printer dropped itself are not the
+// sender's fault: they are not counted until the stream is in step again.
+TEST(StrictPrinter, ForgivesTheRestOfADroppedFrame) {
+  Scenario s;
+  s.failExchange = 2;
+  EmulatedPrinter p(s, [] { return std::uint64_t{0}; });
+  const auto send = [&](const std::string& bytes, std::uint32_t code = 0x220038) {
+    char reply[64];
+    std::uint32_t count = 0;
+    return p.IoControl(u"USB001", code, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                       reply, sizeof reply, &count);
+  };
+  EXPECT_EQ(send("\x1bPTBL_WTCTRLD_UPDATE_MT "), 1);
+  EXPECT_EQ(send("00000004"), 0);  // dropped
+  EXPECT_EQ(send("DATA"), 1);      // the rest of the lost frame
+  EXPECT_EQ(send("\x1bPSTATUS                        ", 0x22003C), 1);  // the rest skipped
+  EXPECT_TRUE(p.Unexpected().empty());
+  EXPECT_EQ(send("\x1bPSTATUS                        ", 0x22003C), 1);  // whole frames only
+  EXPECT_EQ(send("DATA"), 0);                                           // in step again: counted
+  EXPECT_EQ(p.Unexpected().size(), 1u);
+}
+
+// State and transcript writes that fail are counted and reported, and the
+// printer goes on.
+TEST(PrinterSinks, FailuresAreCountedAndReported) {
+  struct Refusing final : PrinterSink {
+    bool Save(const PrinterState&) override { return false; }
+    bool Append(const TranscriptEntry&) override { return false; }
+  };
+  EmulatedPrinter p(
+      {}, [] { return std::uint64_t{0}; }, {}, std::make_unique<Refusing>());
+  const std::string clear = "\x1bPTBL_CL                00000000";
+  EXPECT_EQ(p.IoControl(u"USB001", 0x220038, clear.data(), 32, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(p.SinkErrors(), 2u);  // the state after the clear, and the call's line
+  EXPECT_NE(p.LastSinkError().find("transcript"), std::string::npos);
+
+  // The files of a scenario, in a folder that does not exist.
+  Scenario s;
+  s.stateFile = ::testing::TempDir() + "/no such folder/printer.state";
+  s.transcriptFile = ::testing::TempDir() + "/no such folder/calls.tsv";
+  EmulatedPrinter files(s, [] { return std::uint64_t{0}; });
+  files.IoControl(u"USB001", 0x220038, clear.data(), 32, nullptr, 0, nullptr);
+  EXPECT_EQ(files.SinkErrors(), 2u);
+  EXPECT_FALSE(SaveState(s.stateFile, files.State()));
 }
 
 TEST_F(EmulatorTest, RewritesItsFlashAndRestarts) {
@@ -382,6 +503,7 @@ TEST(ImageVersion, NeedsAWellFormedHeaderRecord) {
 
 TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   Scenario s;
+  EXPECT_TRUE(s.strict);
   std::string error;
   ASSERT_TRUE(
       ParseScenario("# a comment\n"
@@ -392,7 +514,8 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
                     "restart_ms = 250\n"
                     "power_cut_at = 12\n"
                     "fail_command = FLASH_PROGRAM\n"
-                    "receive_timeout_ms = 900\n",
+                    "receive_timeout_ms = 900\n"
+                    "strict = 0\n",
                     &s, &error))
       << error;
   EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.10");
@@ -403,6 +526,7 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   EXPECT_EQ(s.powerCutAt, 12);
   EXPECT_EQ(s.failCommand, "FLASH_PROGRAM");
   EXPECT_EQ(s.receiveTimeoutMs, 900u);
+  EXPECT_FALSE(s.strict);
   EXPECT_FALSE(ParseScenario("firmware = x\n", &s, &error));
   EXPECT_NE(error.find("firmware"), std::string::npos);
   EXPECT_FALSE(ParseScenario("no equals sign\n", &s, &error));

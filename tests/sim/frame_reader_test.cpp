@@ -48,6 +48,34 @@ TEST(FrameReader, SkipsWhatCannotStartAFrame) {
   EXPECT_EQ(Drain(r), (std::vector<std::string>{"STATUS//"}));
 }
 
+// The printer's own reading of a header, apart from the library's.
+TEST(FrameLayout, HeaderLengthIsEightDigitsOrEightSpaces) {
+  const std::string head = "\x1bPTBL_WTVersion         ";
+  struct Case {
+    std::string field;
+    bool read;
+    bool blank = false;
+    std::size_t length = 0;
+  };
+  for (const Case& c :
+       {Case{"00000032", true, false, 32}, Case{"        ", true, true, 0},
+        Case{"99999999", true, false, 99'999'999}, Case{"      32", false}, Case{"3200000 ", false},
+        Case{"+0000032", false}, Case{"0000003", false}, Case{"0000 032", false}}) {
+    SCOPED_TRACE(c.field);
+    const auto f = ReadHeader(head + c.field);
+    ASSERT_EQ(f.has_value(), c.read);
+    if (!c.read) continue;
+    EXPECT_EQ(f->group, "TBL_WT");
+    EXPECT_EQ(f->name, "Version");
+    EXPECT_EQ(f->blankLength, c.blank);
+    EXPECT_EQ(f->length, c.length);
+  }
+  EXPECT_FALSE(ReadHeader("\x1bQSTATUS" + std::string(24, ' ')));
+  EXPECT_EQ(DigitField(0), "00000000");
+  EXPECT_EQ(DigitField(4096), "00004096");
+  EXPECT_EQ(DigitField(99'999'999), "99999999");
+}
+
 TEST(FrameReader, WaitsForThePayloadItWasPromised) {
   FrameReader r;
   Feed(r,

@@ -30,6 +30,9 @@ struct ToolKilled {};
 // next, with the time that both share.
 struct Bench {
   explicit Bench(sim::Scenario scenario) : printer(std::move(scenario), [this] { return now; }) {}
+  ~Bench() { testing::ExpectPrinterTookEverything(printer); }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
   std::uint64_t now = 0;
   sim::EmulatedPrinter printer;
   std::int64_t calls = 0;  // MonitorIoControl calls over all runs

@@ -2,6 +2,8 @@
 // library seam of the caller's choosing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 
@@ -32,13 +34,27 @@ struct ToolRig {
   Form1 form;
 };
 
+// Every command the printer was sent is one it knows and takes, and every
+// state or transcript write it made was stored.
+inline void ExpectPrinterTookEverything(const sim::EmulatedPrinter& printer) {
+  std::string lines;
+  for (const std::string& line : printer.Unexpected()) lines += "\n  " + line;
+  EXPECT_TRUE(printer.Unexpected().empty())
+      << "the printer was sent what it does not take:" << lines;
+  EXPECT_EQ(printer.SinkErrors(), 0u) << printer.LastSinkError();
+}
+
 // The tool against the library core and an emulated printer whose time is
-// the tool's virtual clock.
+// the tool's virtual clock. A test that uses one fails when the printer
+// was sent anything it does not take.
 struct EmulatedTool {
   explicit EmulatedTool(sim::Scenario scenario = {}, ToolConstants constants = {})
       : printer(std::move(scenario), [this] { return rig.clock.now; }),
         api(printer),
         rig(api, std::move(constants)) {}
+  ~EmulatedTool() { ExpectPrinterTookEverything(printer); }
+  EmulatedTool(const EmulatedTool&) = delete;
+  EmulatedTool& operator=(const EmulatedTool&) = delete;
 
   sim::EmulatedPrinter printer;
   DirectTkStat api;
