@@ -77,11 +77,7 @@ std::u16string PortName(int k) {
 class LibraryThreads : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string dir = ProgramDirectory();
-    monitor_ = Open(dir + kMonitorFile);
-    library_ = Open(dir + kLibraryFile);
-    ASSERT_NE(monitor_, nullptr);
-    ASSERT_NE(library_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorAndLibrary(&monitor_, &library_));
     Bind<decltype(&TestMonitor_Reset)>(monitor_, "TestMonitor_Reset")();
     const auto answer = Bind<decltype(&TestMonitor_Answer)>(monitor_, "TestMonitor_Answer");
     for (int k = 1; k <= kThreads; ++k) {

@@ -46,11 +46,7 @@ constexpr const char* kScenario =
 class EmulatorModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string dir = ProgramDirectory();
-    monitor_ = Open(dir + kMonitorFile);
-    library_ = Open(dir + kLibraryFile);
-    ASSERT_NE(monitor_, nullptr);
-    ASSERT_NE(library_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorAndLibrary(&monitor_, &library_));
     ASSERT_EQ(Bind<decltype(&TkEmu_LoadScenario)>(monitor_, "TkEmu_LoadScenario")(kScenario), 0);
     const TkWChar name[] = {'U', 'S', 'B', '0', '0', '1', 0};
     port_ = Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library_, "RnInitialize")(name);

@@ -2,6 +2,8 @@
 // and the example that bind the built library as its callers do.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #if defined(_WIN32)
@@ -56,6 +58,17 @@ inline void* Find(Module m, const char* name) {
 template <typename Fn>
 Fn Bind(Module m, const char* name) {
   return reinterpret_cast<Fn>(Find(m, name));
+}
+
+// The monitor module and the library from the test program's folder, the
+// monitor first so that the library binds that one as it loads. Fails the
+// test (callers wrap it in ASSERT_NO_FATAL_FAILURE) when either is missing.
+inline void OpenMonitorAndLibrary(Module* monitor, Module* library) {
+  const std::string dir = ProgramDirectory();
+  *monitor = Open(dir + kMonitorFile);
+  *library = Open(dir + kLibraryFile);
+  ASSERT_NE(*monitor, nullptr);
+  ASSERT_NE(*library, nullptr);
 }
 
 inline bool FileExists(const std::string& path) {

@@ -122,18 +122,8 @@ void Win32Clock::Sleep(std::uint32_t ms) {
 }
 
 std::wstring ExecutableDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return L".";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+  const std::wstring folder = tk::win32::ProgramFolder();
+  return folder.empty() ? L"." : folder;
 }
 
 Text Win32Files::ToolDirectory() {
