@@ -61,6 +61,7 @@ class SharedClock final : public Clock {
  public:
   explicit SharedClock(std::uint64_t& now) : now_(now) {}
   void Sleep(std::uint32_t ms) override { now_ += ms; }
+  std::uint64_t NowMs() override { return now_; }
 
  private:
   std::uint64_t& now_;

@@ -58,7 +58,8 @@ bool OnlyStatusAndVersionSent(const EmulatedTool& t) {
   const auto& log = t.printer.FrameLog();
   return std::all_of(log.begin(), log.end(), [](const std::string& f) {
     return f.rfind("\x1bPSTATUS", 0) == 0 || f.rfind("\x1bPINFO/FVER", 0) == 0 ||
-           f.rfind("\x1bPTBL_RD", 0) == 0 || f.rfind("\x1bPMNT_RD/CTRLD_CHKSUM", 0) == 0;
+           f.rfind("\x1bPINFO/SERIAL_NUMBER", 0) == 0 || f.rfind("\x1bPTBL_RD", 0) == 0 ||
+           f.rfind("\x1bPMNT_RD/CTRLD_CHKSUM", 0) == 0;
   });
 }
 

@@ -67,9 +67,44 @@ void Form1::CloseCommand() {
 }
 
 void Form1::Unload() {
+  // An update ended midway is recorded as ended there.
+  if (record_ && record_->result == UpdateResult::kRunning) FinishRecord(UpdateResult::kEnded);
   // Nothing is said to the library: its port stays registered until it is
   // unloaded with the process.
   EndProgram(ctx_.window);
+}
+
+void Form1::BeginRecord() {
+  const ToolState& st = ctx_.state;
+  const ToolConstants& k = ctx_.constants;
+  record_.emplace();
+  UpdateRecord& r = *record_;
+  recordStartMs_ = ctx_.clock.NowMs();
+  r.program = ctx_.program;
+  if (ctx_.history != nullptr) r.timeUtc = ctx_.history->UtcNow();
+  if (st.PrinterCount > 0) {
+    r.device = st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)];
+    r.port = portName_;
+  }
+  r.firmwareBefore = Trim(PrinterText(ctx_, startupVersion_));
+  r.colorDataOnly = colorDataOnly_;
+  if (colorDataOnly_) r.firmwareAfter = r.firmwareBefore;
+  r.tables[0].file = k.colorFile300;
+  r.tables[1].file = k.colorFile600;
+
+  std::array<char, kTextBufferSize> serial{};
+  const std::int32_t n = ctx_.api.RnGetSerialNo(st.port, serial.data());
+  if (n >= 0) r.serialNumber = Trim(PrinterText(ctx_, TakeReply(serial.data(), serial.size(), n)));
+  ctx_.record = &r;
+}
+
+void Form1::FinishRecord(UpdateResult result) {
+  UpdateRecord& r = *record_;
+  ctx_.record = nullptr;
+  r.result = result;
+  r.message = ctx_.window.Caption(E::Text5);
+  r.durationMs = ctx_.clock.NowMs() - recordStartMs_;
+  if (ctx_.history != nullptr) ctx_.history->Append(r);
 }
 
 void Form1::InitialDisplay() {
@@ -131,6 +166,7 @@ void Form1::Startup() {
 
     const Text portName =
         GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
+    portName_ = portName;
     st.port = ctx_.api.RnInitialize(portName.c_str());
     if (st.port < 0) {
       w.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
@@ -148,6 +184,7 @@ void Form1::Startup() {
   std::array<char, kTextBufferSize> version{};
   const std::int32_t n = ctx_.api.RnGetVersion(st.port, version.data());
   w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), n));
+  startupVersion_ = w.Caption(E::Text1);
   if (Trim(w.Caption(E::Label4)) == Trim(w.Caption(E::Text1))) {
     // The firmware is current; an update interrupted after its flash may
     // have left the colour data unwritten.
@@ -218,11 +255,15 @@ void Form1::Start() {
 
   const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
   if (IsAcceptedStatus(status)) {
+    BeginRecord();
     if (RunUpdate()) {
       w.SetForeColor(E::Text5, kBlue);
       w.SetCaption(E::Text5, kCompleteMessage);
       EnableButton(ctx_, E::Command2, true);
       w.SetUpdateCourse(UpdateCourse::kDone);
+      FinishRecord(UpdateResult::kDone);
+    } else {
+      FinishRecord(UpdateResult::kStopped);
     }
   } else {
     w.SetUpdateCourse(UpdateCourse::kStopped);
@@ -255,11 +296,14 @@ bool Form1::RunUpdate() {
     w.Refresh();
   }
   if (!files.Ok()) {
+    NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed,
+             LoadFailureText(files.failedName, files.failure));
     ShowLoadFailure(w, files.failedName, files.failure);
     ShowFailure(ctx_, kDataFileErrorMessage);
     return false;
   }
 
+  NoteStep(ctx_, kStepDataFiles, StepOutcome::kDone);
   if (firmware) {
     MarkDone(w, E::Picture5, E::Picture6);
     w.SetBold(E::Label12, false);

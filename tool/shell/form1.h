@@ -6,6 +6,8 @@
 // program has ended, Ended() is true and every entry does nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 #include "gating/ppos_adjust.h"
@@ -44,6 +46,9 @@ class Form1 final : public Form1Events {
   void CloseCommand() override;
 
   bool Ended() const { return ended_; }
+  // The update START ran last (or is running), if START got past its
+  // status query.
+  const UpdateRecord* LastUpdate() const { return record_ ? &*record_ : nullptr; }
   Module2& PposAdjust() { return module2_; }
 
  private:
@@ -61,6 +66,11 @@ class Form1 final : public Form1Events {
   // START's update after an accepted status; false where it stopped.
   bool RunUpdate();
   void ShowStartupPrinterError(std::int32_t status);
+  // The update's record: begun once START's status query is accepted (the
+  // serial number is read then), finished with its result and appended to
+  // the history.
+  void BeginRecord();
+  void FinishRecord(UpdateResult result);
   void Unload();
 
   ToolContext& ctx_;
@@ -71,6 +81,11 @@ class Form1 final : public Form1Events {
   // Start-up found the firmware current and the colour data not: START
   // writes the tables only.
   bool colorDataOnly_ = false;
+  // The version start-up read, as the printer sent it.
+  Text startupVersion_;
+  Text portName_;
+  std::optional<UpdateRecord> record_;
+  std::uint64_t recordStartMs_ = 0;
 };
 
 }  // namespace updtool

@@ -11,6 +11,8 @@ class Clock {
   // Blocks the calling thread for `ms` milliseconds; the window is not
   // refreshed meanwhile.
   virtual void Sleep(std::uint32_t ms) = 0;
+  // Milliseconds since some fixed point: for measuring how long things take.
+  virtual std::uint64_t NowMs() = 0;
 };
 
 }  // namespace updtool

@@ -72,10 +72,20 @@ bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& dat
       c >= 0 && Trim(w.Caption(row.checksumLabel)) == Trim(ctx.constants.*row.checksum);
   w.SetForeColor(row.checksumLabel, checksumConfirmed ? kBlue : kRed);
 
+  const char* step = first ? kStepColorTable1 : kStepColorTable2;
+  if (ctx.record != nullptr) {
+    TableReadBack& back = ctx.record->tables[first ? 0 : 1];
+    back.read = true;
+    back.version = Trim(PrinterText(ctx, w.Caption(row.versionLabel)));
+    back.checksum = Trim(PrinterText(ctx, w.Caption(row.checksumLabel)));
+  }
   if (!versionConfirmed || !checksumConfirmed) {
+    NoteStep(ctx, step, StepOutcome::kFailed,
+             versionConfirmed ? u"checksum does not match" : u"version does not match");
     ShowFailure(ctx, kColorDataErrorMessage);
     return false;
   }
+  NoteStep(ctx, step, StepOutcome::kDone);
   MarkDone(w, row.blank, row.checkMark);
   w.SetProgress(row.progress);
   if (!first) {

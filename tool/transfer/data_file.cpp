@@ -29,10 +29,14 @@ LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
   return loaded;
 }
 
-void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome) {
+Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome) {
   const char16_t* reason =
       outcome == LoadedFile::Outcome::kTooLarge ? u" File Too Large" : u" File Not Opend";
-  window.MessageBox(name + reason, MessageButtons::kOk);
+  return name + reason;
+}
+
+void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome) {
+  window.MessageBox(LoadFailureText(name, outcome), MessageButtons::kOk);
 }
 
 }  // namespace updtool

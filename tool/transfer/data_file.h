@@ -44,6 +44,10 @@ struct LoadedFile {
 LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
                         const std::function<void()>& afterOpen = {});
 
+// Why a file was not loaded: the name, then " File Not Opend" or
+// " File Too Large".
+Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome);
+
 // The message box for a file that was not loaded: the name, then
 // " File Not Opend" or " File Too Large".
 void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome);

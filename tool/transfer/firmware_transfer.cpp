@@ -76,7 +76,11 @@ bool TransferFirmware(ToolContext& ctx, const LoadedFile& image) {
   w.Refresh();
 
   ctx.api.RnSetFirmwUpdateMode(port);
-  if (!WaitForUpdateMode(ctx)) return false;
+  if (!WaitForUpdateMode(ctx)) {
+    NoteStep(ctx, kStepRewriteMode, StepOutcome::kFailed);
+    return false;
+  }
+  NoteStep(ctx, kStepRewriteMode, StepOutcome::kDone);
 
   w.SetProgress(30);
   MarkDone(w, E::Picture7, E::Picture8);
@@ -85,9 +89,11 @@ bool TransferFirmware(ToolContext& ctx, const LoadedFile& image) {
   w.Refresh();
 
   if (ImageRefused(ctx.api.RnSetFirmwDataWrite(port, image.data.data(), image.Length()))) {
+    NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kFailed);
     ShowFailure(ctx, kTransmitErrorMessage);
     return false;
   }
+  NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kDone);
 
   ctx.clock.Sleep(kAfterImageMs);
   MarkDone(w, E::Picture9, E::Picture10);
@@ -101,15 +107,21 @@ bool TransferFirmware(ToolContext& ctx, const LoadedFile& image) {
   w.Refresh();
 
   WaitForRestart(ctx);
+  NoteStep(ctx, kStepRestart, StepOutcome::kDone);
 
   std::array<char, kTextBufferSize> version{};
   const std::int32_t v = ctx.api.RnGetVersion(port, version.data());
   w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), v));
+  if (ctx.record != nullptr && v >= 0)
+    ctx.record->firmwareAfter = Trim(PrinterText(ctx, w.Caption(E::Text1)));
   if (v < 0 || Trim(w.Caption(E::Text1)) != Trim(ctx.constants.firmwareVersion)) {
+    NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kFailed,
+             v < 0 ? Text(u"no answer") : u"read back \"" + Trim(w.Caption(E::Text1)) + u"\"");
     w.SetForeColor(E::Text1, kRed);
     ShowFailure(ctx, kVersionErrorMessage);
     return false;
   }
+  NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kDone);
   w.SetForeColor(E::Text1, kBlue);
   MarkDone(w, E::Picture1, E::Picture2);
 

@@ -15,6 +15,7 @@ class VirtualClock final : public Clock {
     waits.push_back(ms);
     now += ms;
   }
+  std::uint64_t NowMs() override { return now; }
   std::uint64_t now = 0;  // milliseconds
   std::vector<std::uint32_t> waits;
 };

@@ -120,6 +120,9 @@ Text Win32Spooler::FromHostCodePage(std::string_view bytes) {
 void Win32Clock::Sleep(std::uint32_t ms) {
   ::Sleep(ms);
 }
+std::uint64_t Win32Clock::NowMs() {
+  return GetTickCount64();
+}
 
 std::wstring ExecutableDirectory() {
   const std::wstring folder = tk::win32::ProgramFolder();

@@ -24,6 +24,7 @@ class Win32Spooler final : public Spooler {
 class Win32Clock final : public Clock {
  public:
   void Sleep(std::uint32_t ms) override;
+  std::uint64_t NowMs() override;
 };
 
 class Win32Files final : public Files {
