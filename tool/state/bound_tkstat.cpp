@@ -9,10 +9,10 @@ Fn BoundTkStat::Bind(Fn& slot, const char* name) {
   if (slot != nullptr) return slot;
   if (module_ == nullptr) {
     module_ = loader_.Load(kLibraryFile);
-    if (module_ == nullptr) Fail(u"Cannot load the library ", kLibraryFile);
+    if (module_ == nullptr) Fail(kCannotLoadLibraryMessage, kLibraryFile);
   }
   const EntryAddress address = loader_.Find(module_, name);
-  if (address == nullptr) Fail(u"Cannot find the library entry ", name);
+  if (address == nullptr) Fail(kCannotFindEntryMessage, name);
   slot = reinterpret_cast<Fn>(address);
   return slot;
 }

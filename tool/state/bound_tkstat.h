@@ -28,6 +28,10 @@ class ModuleLoader {
 };
 
 inline constexpr char kLibraryFile[] = "tkstat.dll";
+// The start of the message shown when the library or one of its entries
+// cannot be bound.
+inline constexpr char16_t kCannotLoadLibraryMessage[] = u"Cannot load the library ";
+inline constexpr char16_t kCannotFindEntryMessage[] = u"Cannot find the library entry ";
 
 class BoundTkStat final : public TkStatApi {
  public:

@@ -1,0 +1,521 @@
+#include "cli/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "history/history.h"
+#include "shell/form1.h"
+#include "shell/port_lookup.h"
+#include "state/bound_tkstat.h"
+#include "state/text.h"
+#include "tkstat.h"
+
+namespace updtool::cli {
+namespace {
+
+using history::ToUtf8;
+using nlohmann::json;
+
+// The status codes under the names the library's header gives them (made
+// from the header when the build is configured).
+struct NamedStatus {
+  std::int32_t code;
+  const char* name;
+};
+constexpr NamedStatus kStatusNames[] = {
+#include "tkstat_status_names.inc"
+};
+
+std::string StatusName(std::int32_t code) {
+  for (const NamedStatus& s : kStatusNames) {
+    if (s.code == code) return s.name;
+  }
+  return "unknown";
+}
+
+std::string Hex(std::int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(code));
+  return text;
+}
+
+const char* ProblemText(PortProblem p) {
+  switch (p) {
+    case PortProblem::kNone:
+      return nullptr;
+    case PortProblem::kCannotOpen:
+      return "cannot be opened";
+    case PortProblem::kNoInformation:
+      return "no printer information";
+    case PortProblem::kOffline:
+      return "offline";
+    case PortProblem::kNoBidi:
+      return "no bidirectional support";
+    case PortProblem::kNoPort:
+      return "no port";
+    case PortProblem::kPortNameTooLong:
+      return "port name too long";
+  }
+  return "not usable";
+}
+
+struct Printer {
+  Text name;
+  PortLookup lookup;
+  bool Usable() const { return lookup.problem == PortProblem::kNone; }
+  json Json() const {
+    const char* problem = ProblemText(lookup.problem);
+    return {{"name", ToUtf8(name)},
+            {"port",
+             lookup.portAsReported.empty() ? json(nullptr) : json(ToUtf8(lookup.portAsReported))},
+            {"usable", Usable()},
+            {"reason", problem != nullptr ? json(problem) : json(nullptr)}};
+  }
+  std::string Line() const {
+    std::string line = ToUtf8(name) + "\t" + ToUtf8(lookup.portAsReported) + "\t";
+    line += Usable() ? "usable" : std::string("not usable: ") + ProblemText(lookup.problem);
+    return line;
+  }
+};
+
+// Only the chosen printer is installed, as far as the update's logic sees:
+// it never has to choose.
+class OnePrinterSpooler final : public Spooler {
+ public:
+  OnePrinterSpooler(Spooler& inner, Text device) : inner_(inner), device_(std::move(device)) {}
+  std::vector<Text> DeviceNames() override {
+    for (const Text& name : inner_.DeviceNames()) {
+      if (name == device_) return {name};
+    }
+    return {};
+  }
+  bool OpenPrinter(const std::string& name, PrinterHandle* handle) override {
+    return inner_.OpenPrinter(name, handle);
+  }
+  std::uint32_t Info5Size(PrinterHandle handle) override { return inner_.Info5Size(handle); }
+  bool GetInfo5(PrinterHandle handle, std::uint32_t size, PrinterInfo5* info) override {
+    return inner_.GetInfo5(handle, size, info);
+  }
+  void ClosePrinter(PrinterHandle handle) override { inner_.ClosePrinter(handle); }
+  std::string ToHostCodePage(std::u16string_view text) override {
+    return inner_.ToHostCodePage(text);
+  }
+  Text FromHostCodePage(std::string_view bytes) override { return inner_.FromHostCodePage(bytes); }
+
+ private:
+  Spooler& inner_;
+  Text device_;
+};
+
+struct Options {
+  std::string verb;
+  bool json = false;
+  std::optional<std::string> printer;
+  bool yes = false;
+};
+
+class Command {
+ public:
+  Command(Services& s, Options o) : s_(s), o_(std::move(o)) {}
+
+  int List();
+  int Status();
+  int Info();
+  int Counters();
+  int Update();
+  int History();
+
+ private:
+  // Ends the command: writes the JSON document (with the schema, the verb
+  // and the exit code), returns the code.
+  int Finish(int code, json document) {
+    if (o_.json) {
+      json out = {{"schema", history::kSchemaVersion}, {"verb", o_.verb}};
+      out.update(document);
+      out["exit_code"] = code;
+      s_.console.Out(out.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    }
+    return code;
+  }
+  // A failure: one line on standard error, and the JSON document with the
+  // reason.
+  int Fail(int code, const std::string& reason, json document = json::object()) {
+    s_.window.FinishOutput();
+    s_.console.Err("tkstat: " + reason + "\n");
+    document["error"] = reason;
+    return Finish(code, std::move(document));
+  }
+  void Say(const std::string& text) {
+    if (!o_.json) s_.console.Out(text + "\n");
+  }
+
+  std::vector<Printer> Printers() {
+    std::vector<Printer> all;
+    for (const Text& name : s_.spooler.DeviceNames()) {
+      all.push_back({name, LookUpPort(s_.spooler, name)});
+    }
+    return all;
+  }
+  // The printer to work with, or the exit code of why there is none.
+  std::variant<Printer, int> Choose();
+  // Chooses the printer, registers its port and asks its status. The
+  // document names the printer and its status; the port handle goes to
+  // *port. An exit code when that failed.
+  std::optional<int> Open(json& document, std::int32_t* port);
+  // A text query's answer as UTF-8, or null when the query failed.
+  json TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port);
+  json NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port);
+
+  Services& s_;
+  Options o_;
+};
+
+std::variant<Printer, int> Command::Choose() {
+  const std::vector<Printer> all = Printers();
+  if (o_.printer) {
+    const updtool::Text wanted = history::FromUtf8(*o_.printer);
+    for (const Printer& p : all) {
+      if (p.name != wanted) continue;
+      if (!p.Usable()) {
+        return Fail(
+            kExitUsage,
+            "the printer \"" + *o_.printer + "\" is not usable: " + ProblemText(p.lookup.problem),
+            {{"printers", json::array({p.Json()})}});
+      }
+      return p;
+    }
+    return Fail(kExitUsage, "there is no printer named \"" + *o_.printer + "\"");
+  }
+  std::vector<Printer> usable;
+  json listed = json::array();
+  for (const Printer& p : all) {
+    if (!p.Usable()) continue;
+    usable.push_back(p);
+    listed.push_back(p.Json());
+  }
+  if (usable.empty()) {
+    json every = json::array();
+    for (const Printer& p : all) every.push_back(p.Json());
+    return Fail(kExitNoPrinter,
+                "no usable printer: " + std::to_string(all.size()) +
+                    " installed, none online with bidirectional support and a port",
+                {{"printers", std::move(every)}});
+  }
+  if (usable.size() > 1) {
+    for (const Printer& p : usable) s_.console.Err("  " + p.Line() + "\n");
+    return Fail(kExitUsage, "several usable printers; choose one with --printer NAME",
+                {{"printers", std::move(listed)}});
+  }
+  return usable.front();
+}
+
+std::optional<int> Command::Open(json& document, std::int32_t* port) {
+  auto chosen = Choose();
+  if (const int* code = std::get_if<int>(&chosen)) return *code;
+  const Printer& printer = std::get<Printer>(chosen);
+  document["printer"] = {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}};
+  *port = s_.api.RnInitialize(printer.lookup.port.c_str());
+  if (*port < 0) {
+    return Fail(kExitPrinterError,
+                "the library could not register the port " + ToUtf8(printer.lookup.port), document);
+  }
+  const std::int32_t status = s_.api.RnGetStatus(*port);
+  document["status"] = {{"code", status}, {"hex", Hex(status)}, {"name", StatusName(status)}};
+  if (status == TKSTAT_FAILURE) {
+    return Fail(kExitPrinterError, "the printer did not answer the status query", document);
+  }
+  return std::nullopt;
+}
+
+json Command::TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port) {
+  std::array<char, kTextBufferSize> reply{};
+  const std::int32_t n = (s_.api.*query)(port, reply.data());
+  if (n < 0) return nullptr;
+  updtool::Text bytes = TakeReply(reply.data(), reply.size(), n);
+  // Some replies end in the carriage return that closes the payload.
+  while (!bytes.empty() && (bytes.back() == u'\r' || bytes.back() == u'\n')) bytes.pop_back();
+  return ToUtf8(Trim(s_.spooler.FromHostCodePage(Narrow(bytes))));
+}
+
+json Command::NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port) {
+  const std::int32_t n = (s_.api.*query)(port);
+  return n < 0 ? json(nullptr) : json(n);
+}
+
+std::string Shown(const json& value) {
+  if (value.is_null()) return "(no answer)";
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+int Command::List() {
+  const std::vector<Printer> all = Printers();
+  json printers = json::array();
+  for (const Printer& p : all) {
+    printers.push_back(p.Json());
+    Say(p.Line());
+  }
+  if (all.empty()) Say("No printers are installed.");
+  return Finish(kExitOk, {{"printers", std::move(printers)}});
+}
+
+int Command::Status() {
+  json doc = json::object();
+  std::int32_t port = 0;
+  if (auto code = Open(doc, &port)) return *code;
+  Say(doc["printer"]["name"].get<std::string>() + " (" + doc["printer"]["port"].get<std::string>() +
+      "): " + doc["status"]["hex"].get<std::string>() + " " +
+      doc["status"]["name"].get<std::string>());
+  return Finish(kExitOk, std::move(doc));
+}
+
+int Command::Info() {
+  json doc = json::object();
+  std::int32_t port = 0;
+  if (auto code = Open(doc, &port)) return *code;
+  const std::pair<const char*, json> fields[] = {
+      {"firmware_version", TextQuery(&TkStatApi::RnGetVersion, port)},
+      {"serial_number", TextQuery(&TkStatApi::RnGetSerialNo, port)},
+      {"sensor", TextQuery(&TkStatApi::RnGetSensorInfo, port)},
+      {"media", TextQuery(&TkStatApi::RnGetMedia, port)},
+      {"media_lot", TextQuery(&TkStatApi::RnGetMediaLotNo, port)},
+      {"resolution_h", NumberQuery(&TkStatApi::RnGetResolutionH, port)},
+      {"resolution_v", NumberQuery(&TkStatApi::RnGetResolutionV, port)},
+      {"free_buffer", NumberQuery(&TkStatApi::RnGetFreeBuffer, port)},
+      {"color_data_version", TextQuery(&TkStatApi::RnGetColorDataVersion, port)},
+      {"color_data_checksum", TextQuery(&TkStatApi::RnGetColorDataChecksum, port)},
+  };
+  json info = json::object();
+  for (const auto& [key, value] : fields) {
+    info[key] = value;
+    Say(std::string(key) + ": " + Shown(value));
+  }
+  doc["info"] = std::move(info);
+  return Finish(kExitOk, std::move(doc));
+}
+
+int Command::Counters() {
+  json doc = json::object();
+  std::int32_t port = 0;
+  if (auto code = Open(doc, &port)) return *code;
+  const std::pair<const char*, json> fields[] = {
+      {"life", NumberQuery(&TkStatApi::RnGetCounterL, port)},
+      {"a", NumberQuery(&TkStatApi::RnGetCounterA, port)},
+      {"b", NumberQuery(&TkStatApi::RnGetCounterB, port)},
+      {"matte", NumberQuery(&TkStatApi::GetCounterMatte, port)},
+      {"m", NumberQuery(&TkStatApi::GetCounterM, port)},
+      {"p", NumberQuery(&TkStatApi::GetCounterP, port)},
+      {"print_quantity", NumberQuery(&TkStatApi::RnGetPQTY, port)},
+      {"media", NumberQuery(&TkStatApi::RnGetMediaCounter, port)},
+      {"media_r", NumberQuery(&TkStatApi::GetMediaCounter_R, port)},
+  };
+  json counters = json::object();
+  for (const auto& [key, value] : fields) {
+    counters[key] = value;
+    Say(std::string(key) + ": " + Shown(value));
+  }
+  doc["counters"] = std::move(counters);
+  return Finish(kExitOk, std::move(doc));
+}
+
+bool StartsWith(const updtool::Text& text, std::u16string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+int Command::Update() {
+  auto chosen = Choose();
+  if (const int* code = std::get_if<int>(&chosen)) return *code;
+  const Printer& printer = std::get<Printer>(chosen);
+  json doc = {{"printer", {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}}}};
+
+  if (!o_.yes) {
+    const ToolConstants constants;
+    const auto answer = s_.console.Confirm("Update \"" + ToUtf8(printer.name) + "\" on " +
+                                           ToUtf8(printer.lookup.port) + " to firmware " +
+                                           ToUtf8(constants.firmwareVersion) + "? [y/N] ");
+    if (!answer) {
+      return Fail(kExitUsage, "there is no console to ask for confirmation; add --yes", doc);
+    }
+    if (!*answer) return Fail(kExitUsage, "not confirmed; nothing was sent", doc);
+  }
+  if (!s_.guard.Acquire()) {
+    doc["result"] = "busy";
+    doc["failed_step"] = nullptr;
+    return Fail(kExitBusy, "an update is already running on this PC", doc);
+  }
+
+  OnePrinterSpooler spooler(s_.spooler, printer.name);
+  ToolState state;
+  ToolContext ctx{s_.window, spooler, s_.clock, s_.files, s_.api, state};
+  ctx.history = &s_.history;
+  ctx.program = "tkstat";
+  Form1 form(ctx);
+  s_.window.Connect(&form);
+  form.Load();
+  if (!form.Ended() && s_.window.enabled(Element::Command1)) form.Click(Element::Command1);
+  s_.window.Connect(nullptr);
+  s_.window.FinishOutput();
+
+  const updtool::Text message = s_.window.Caption(Element::Text5);
+  doc["message"] = ToUtf8(message);
+  const UpdateRecord* record = form.LastUpdate();
+  doc["update"] = record != nullptr ? history::RecordJson(*record) : json(nullptr);
+  const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
+  doc["failed_step"] = failed != nullptr ? json(failed->name) : json(nullptr);
+
+  const auto finish = [&](int code, const char* result, const std::string& summary) {
+    doc["result"] = result;
+    if (code == kExitOk) {
+      Say(summary);
+      return Finish(code, std::move(doc));
+    }
+    return Fail(code, summary, std::move(doc));
+  };
+  for (const updtool::Text& m : s_.window.messages()) {
+    if (StartsWith(m, kCannotLoadLibraryMessage) || StartsWith(m, kCannotFindEntryMessage)) {
+      return finish(kExitLibraryError, "library_error", ToUtf8(m));
+    }
+  }
+  if (record != nullptr) {
+    switch (record->result) {
+      case UpdateResult::kDone:
+        return finish(kExitOk, "done", "Update done: " + ToUtf8(record->firmwareAfter));
+      case UpdateResult::kEnded:
+        return finish(kExitInterrupted, "ended", "the update was ended midway");
+      case UpdateResult::kStopped:
+      case UpdateResult::kRunning:
+        break;
+    }
+    const std::string step = failed != nullptr ? failed->name : "unknown";
+    std::string why = "the update stopped at the step " + step;
+    if (failed != nullptr && !failed->detail.empty()) why += ": " + ToUtf8(failed->detail);
+    return finish(step == kStepDataFiles ? kExitDataFileError : kExitUpdateFailed,
+                  step == kStepDataFiles ? "data_file_error" : "stopped", why);
+  }
+  if (message == kUpToDateMessage) {
+    return finish(kExitOk, "current", "The firmware and the colour data are already current.");
+  }
+  if (message == kPrinterErrorMessage || message == kMediaMessage) {
+    return finish(kExitPrinterError, "printer_error", "the printer reports an error");
+  }
+  for (const updtool::Text& m : s_.window.messages()) {
+    if (m == kNoPrinterMessage) return finish(kExitNoPrinter, "no_printer", "no usable printer");
+    if (m == kRegisterErrorMessage) {
+      return finish(kExitPrinterError, "printer_error", "the library could not register the port");
+    }
+  }
+  return finish(kExitUpdateFailed, "stopped", "the update did not start");
+}
+
+int Command::History() {
+  std::string why;
+  const std::optional<std::string> content = s_.history.ReadAll(&why);
+  json doc = {{"location", s_.history.Location()}};
+  if (!content && !why.empty()) return Fail(kExitUsage, why, std::move(doc));
+  const history::HistoryContents h = history::ReadHistory(content.value_or(""));
+  for (std::size_t line : h.damagedLines) {
+    s_.console.Err("tkstat: line " + std::to_string(line) +
+                   " of the history is damaged; skipped\n");
+  }
+  for (const json& r : h.records) {
+    const auto field = [&](const json& v) { return v.is_string() ? v.get<std::string>() : "-"; };
+    const json& fw = r.value("firmware", json::object());
+    const json& pr = r.value("printer", json::object());
+    Say(field(r.value("time", json())) + "  " + field(r.value("program", json())) + "  " +
+        field(pr.value("name", json())) + " (" + field(pr.value("port", json())) + ")  serial " +
+        field(r.value("serial_number", json())) + "  " + field(fw.value("before", json())) +
+        " -> " + field(fw.value("after", json())) + "  " + field(r.value("result", json())));
+  }
+  if (h.records.empty()) Say("No updates are recorded in " + s_.history.Location() + ".");
+  doc["records"] = h.records;
+  doc["damaged_lines"] = h.damagedLines;
+  return Finish(kExitOk, std::move(doc));
+}
+
+}  // namespace
+
+int Run(const std::vector<updtool::Text>& args, Services& services) {
+  CLI::App app{"tkstat: reads a printer's state and updates its firmware and colour data",
+               "tkstat"};
+  app.set_version_flag("--version", "tkstat " TK_PROJECT_VERSION);
+  app.require_subcommand(1);
+  Options o;
+  const auto verb = [&](const char* name, const char* about, bool printer) {
+    CLI::App* sub = app.add_subcommand(name, about);
+    sub->add_flag("--json", o.json, "one JSON document on standard output");
+    if (printer) sub->add_option("--printer", o.printer, "the printer's device name");
+    sub->callback([&o, name] { o.verb = name; });
+    return sub;
+  };
+  verb("list", "the installed printers, and whether each is usable", false);
+  verb("status", "the printer's status", true);
+  verb("info", "firmware, serial number, media, resolutions, colour data", true);
+  verb("counters", "every counter", true);
+  CLI::App* update = verb("update", "the firmware and colour-data update", true);
+  update->add_flag("--yes", o.yes, "do not ask before starting");
+  verb("history", "the updates made on this PC by this user", false);
+
+  std::vector<std::string> utf8;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) utf8.push_back(history::ToUtf8(*it));
+  try {
+    // The verb comes first; name an unknown one rather than ask for one.
+    const std::vector<CLI::App*> verbs = app.get_subcommands({});
+    if (!utf8.empty() && !utf8.back().empty() && utf8.back().front() != '-' &&
+        std::none_of(verbs.begin(), verbs.end(),
+                     [&](const CLI::App* sub) { return sub->get_name() == utf8.back(); })) {
+      throw CLI::ParseError("unknown verb \"" + utf8.back() + "\"", CLI::ExitCodes::ExtrasError);
+    }
+    app.parse(utf8);
+  } catch (const CLI::CallForHelp&) {
+    services.console.Out(app.help());
+    return kExitOk;
+  } catch (const CLI::CallForVersion&) {
+    services.console.Out(std::string("tkstat ") + TK_PROJECT_VERSION + "\n");
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    services.console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
+    bool json = false;
+    for (const std::string& a : utf8) json = json || a == "--json";
+    if (json) {
+      services.console.Out(nlohmann::json({{"schema", history::kSchemaVersion},
+                                           {"verb", nullptr},
+                                           {"error", e.what()},
+                                           {"exit_code", kExitUsage}})
+                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                           "\n");
+    }
+    return kExitUsage;
+  }
+
+  Command command(services, o);
+  try {
+    if (o.verb == "list") return command.List();
+    if (o.verb == "status") return command.Status();
+    if (o.verb == "info") return command.Info();
+    if (o.verb == "counters") return command.Counters();
+    if (o.verb == "update") return command.Update();
+    return command.History();
+  } catch (const ProgramEnded&) {
+    // The library could not be bound; the window has said why.
+    services.window.FinishOutput();
+    if (o.json) {
+      const auto& m = services.window.messages();
+      services.console.Out(nlohmann::json({{"schema", history::kSchemaVersion},
+                                           {"verb", o.verb},
+                                           {"error", m.empty() ? std::string() : ToUtf8(m.back())},
+                                           {"exit_code", kExitLibraryError}})
+                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                           "\n");
+    }
+    return kExitLibraryError;
+  }
+}
+
+}  // namespace updtool::cli
