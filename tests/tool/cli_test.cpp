@@ -18,7 +18,7 @@
 namespace updtool::testing {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 class FakeConsole final : public cli::Console {
  public:

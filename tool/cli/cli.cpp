@@ -21,7 +21,7 @@ namespace updtool::cli {
 namespace {
 
 using history::ToUtf8;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The status codes under the names the library's header gives them (made
 // from the header when the build is configured).
@@ -484,12 +484,13 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     bool json = false;
     for (const std::string& a : utf8) json = json || a == "--json";
     if (json) {
-      services.console.Out(nlohmann::json({{"schema", history::kSchemaVersion},
-                                           {"verb", nullptr},
-                                           {"error", e.what()},
-                                           {"exit_code", kExitUsage}})
-                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                           "\n");
+      services.console.Out(
+          nlohmann::ordered_json({{"schema", history::kSchemaVersion},
+                                  {"verb", nullptr},
+                                  {"error", e.what()},
+                                  {"exit_code", kExitUsage}})
+              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+          "\n");
     }
     return kExitUsage;
   }
@@ -507,12 +508,13 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     services.window.FinishOutput();
     if (o.json) {
       const auto& m = services.window.messages();
-      services.console.Out(nlohmann::json({{"schema", history::kSchemaVersion},
-                                           {"verb", o.verb},
-                                           {"error", m.empty() ? std::string() : ToUtf8(m.back())},
-                                           {"exit_code", kExitLibraryError}})
-                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                           "\n");
+      services.console.Out(
+          nlohmann::ordered_json({{"schema", history::kSchemaVersion},
+                                  {"verb", o.verb},
+                                  {"error", m.empty() ? std::string() : ToUtf8(m.back())},
+                                  {"exit_code", kExitLibraryError}})
+              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+          "\n");
     }
     return kExitLibraryError;
   }

@@ -6,7 +6,7 @@
 namespace updtool::history {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

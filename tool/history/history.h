@@ -27,14 +27,14 @@ Text FromUtf8(std::string_view text);
 const char* ResultName(UpdateResult result);
 
 // The record as JSON: the fields of a history line, without the schema.
-nlohmann::json RecordJson(const UpdateRecord& record);
+nlohmann::ordered_json RecordJson(const UpdateRecord& record);
 
 // One history line: the schema version and the record, on one line ending
 // in '\n', valid UTF-8 whatever the texts hold.
 std::string HistoryLine(const UpdateRecord& record);
 
 struct HistoryContents {
-  std::vector<nlohmann::json> records;
+  std::vector<nlohmann::ordered_json> records;
   // Line numbers (from 1) of lines that are not a record; a line cut short
   // by a crash is one. Empty lines are skipped silently.
   std::vector<std::size_t> damagedLines;
