@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The native tkstat program run as a shell would run it: libtkstat.so and the
+# emulated printer's libtkmon.so beside it, printers from a file. Checks
+# exit codes, the JSON on stdout, the update history and the machine-wide
+# guard. Usage: tkstat_native_run.sh <folder of tkstat and its libraries>
+set -uo pipefail
+bin="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # description, expected exit code, actual exit code, [file, text it must hold]
+  local what="$1" want="$2" got="$3"
+  if [[ "$got" != "$want" ]]; then
+    echo "FAIL: $what: exit code $got, expected $want" >&2
+    failures=$((failures + 1))
+  elif [[ $# -ge 5 ]] && ! grep -qF -- "$5" "$4"; then
+    echo "FAIL: $what: no '$5' in:" >&2
+    cat "$4" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok: $what"
+  fi
+}
+
+# A copy of the program folder without the second colour-data file.
+mkdir -p "$work/prog"
+cp "$bin/tkstat" "$bin/libtkstat.so" "$bin/libtkmon.so" "$bin/HR70_0130.S" \
+  "$bin/HR70_300_0130.MTD" "$work/prog/"
+printf 'HR70 Printer\tUSB001\t800\nLaser\tLPT1:\t0\n' >"$work/printers"
+printf 'transcript_file = %s\n' "$work/transcript" >"$work/scenario"
+export TK_PRINTERS="$work/printers" TKEMU_SCENARIO="$work/scenario"
+export XDG_STATE_HOME="$work/state" TK_LOCK_DIR="$work"
+
+"$bin/tkstat" list --json >"$work/out" 2>"$work/err"
+check "list" 0 $? "$work/out" '"reason": "no bidirectional support"'
+"$bin/tkstat" info --json >"$work/out" 2>"$work/err"
+check "info" 0 $? "$work/out" '"firmware_version": "HR70  1.20"'
+"$bin/tkstat" counters --printer Laser >"$work/out" 2>"$work/err"
+check "a printer that is not usable" 2 $? "$work/err" 'not usable: no bidirectional support'
+TK_PRINTERS=/dev/null "$bin/tkstat" status --json >"$work/out" 2>"$work/err"
+check "no printer" 3 $? "$work/out" '"exit_code": 3'
+"$work/prog/tkstat" update --yes --json >"$work/out" 2>"$work/err"
+check "a missing data file" 5 $? "$work/out" '"failed_step": "data_files"'
+check "its message" 5 5 "$work/err" 'HR70_600_0130.MTD File Not Opend'
+"$bin/tkstat" history --json >"$work/out" 2>"$work/err"
+check "the history" 0 $? "$work/out" '"failed_step": "data_files"'
+[[ -f "$XDG_STATE_HOME/hrupdater/history.jsonl" ]] && lines=$(wc -l <"$XDG_STATE_HOME/hrupdater/history.jsonl")
+check "one history line" 1 "${lines:-0}"
+
+# Another update holds the guard: nothing is sent.
+sent_before=$(wc -l <"$work/transcript")
+flock -n "$work/hrupdater-update.lock" "$bin/tkstat" update --yes --json >"$work/out" 2>"$work/err"
+check "an update already running" 7 $? "$work/err" 'an update is already running on this PC'
+check "nothing sent meanwhile" "$sent_before" "$(wc -l <"$work/transcript")"
+
+exit $((failures > 0))
