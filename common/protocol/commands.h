@@ -5,6 +5,8 @@
 // so that a layout fault of one shows against the other.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <string_view>
 
 namespace tkproto {
@@ -62,5 +64,16 @@ inline constexpr CommandName kFlashProgram{group::kFirmwareUpdate, "FLASH_PROGRA
 inline constexpr CommandName kColorDataWrite{group::kTableWrite, "CTRLD_UPDATE_MT"};
 inline constexpr CommandName kColorVersionWrite{group::kTableWrite, "Version"};
 inline constexpr CommandName kColorDataClear{group::kTableClear, ""};
+
+// A colour-data version travels in whole blocks of this many bytes.
+inline constexpr std::size_t kVersionBlock = 16;
+
+// n rounded up to whole version blocks; a multiple of the block stays as it
+// is. A value above the type's last whole block wraps to 0.
+template <std::unsigned_integral N>
+constexpr N WholeBlocks(N n) {
+  constexpr N kBlock = kVersionBlock;
+  return static_cast<N>((n + (kBlock - 1)) / kBlock * kBlock);
+}
 
 }  // namespace tkproto

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "protocol/commands.h"
 
 namespace tkstat {
 namespace {
@@ -61,9 +62,7 @@ std::int32_t SetDataWrite(Transport& t, std::int32_t port, frame::Cmd cmd, const
 }
 
 std::uint32_t RoundVersionLength(std::int32_t length) {
-  const auto n = static_cast<std::uint32_t>(length);
-  if (n % 16 == 0) return n;
-  return ((n + 16) >> 4) << 4;
+  return tkproto::WholeBlocks(static_cast<std::uint32_t>(length));
 }
 
 std::int32_t SetColorDataVersion(Transport& t, std::int32_t port, const void* data,

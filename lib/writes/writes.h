@@ -29,14 +29,14 @@ std::int32_t SetDataWrite(Transport& t, std::int32_t port, frame::Cmd cmd, const
                           std::int32_t length);
 
 // The colour-data version: group piece (8), "Version" name (16), the length
-// rounded up to a multiple of 16 (8), then that many bytes: the caller's
+// rounded up to whole 16-byte blocks (8), then that many bytes: the caller's
 // `length` bytes followed by zero bytes. 1 when an earlier piece fails or the
 // arguments are unusable (nothing sent then).
 std::int32_t SetColorDataVersion(Transport& t, std::int32_t port, const void* data,
                                  std::int32_t length);
 
-// The rounded length of a version write (the next multiple of 16 above a
-// length that is not one).
+// The rounded length of a version write (tkproto::WholeBlocks: a multiple
+// of 16 stays as it is).
 std::uint32_t RoundVersionLength(std::int32_t length);
 
 }  // namespace tkstat
