@@ -75,6 +75,17 @@ std::uint16_t TableCrc(const std::string& data, std::uint16_t crc) {
   return crc;
 }
 
+std::string WithTableChecksum(std::string data, std::uint16_t target) {
+  const std::uint16_t crc = TableCrc(data);
+  for (int hi = 0; hi < 256; ++hi) {
+    for (int lo = 0; lo < 256; ++lo) {
+      const std::string tail{static_cast<char>(hi), static_cast<char>(lo)};
+      if (TableCrc(tail, crc) == target) return data + tail;
+    }
+  }
+  return {};  // not reached: every target has its tail
+}
+
 std::string TableChecksum(const std::string& data) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", TableCrc(data));
