@@ -18,7 +18,13 @@ if(NOT ARCH STREQUAL "x86" AND NOT ARCH STREQUAL "x64")
 endif()
 set(def "LIBRARY TkStat.dll\nEXPORTS\n")
 foreach(line IN LISTS lines)
-  string(REGEX MATCH "^TKSTAT_ENTRY\\(([0-9]+), ([A-Za-z_0-9]+), ([A-Za-z_0-9]+), (k[A-Za-z]+), [01]\\)" _ "${line}")
+  # ordinal, name, core, def, shape, failure, tool
+  string(REGEX MATCH
+         "^TKSTAT_ENTRY\\(([0-9]+), ([A-Za-z_0-9]+), ([A-Za-z_0-9]+), [01], (k[A-Za-z]+), (-?[0-9]+|[A-Z_]+), [01]\\)"
+         row "${line}")
+  if(NOT row)
+    message(FATAL_ERROR "ExportsDef.cmake: cannot read the row \"${line}\"")
+  endif()
   set(ordinal ${CMAKE_MATCH_1})
   set(name ${CMAKE_MATCH_2})
   set(core ${CMAKE_MATCH_3})

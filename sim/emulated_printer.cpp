@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/commands.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
 
 namespace sim {
 namespace {
+
+namespace P = tkproto;
 
 constexpr std::uint32_t kSend = tkstat::kIoctlSend;
 constexpr std::uint32_t kSendRead = tkstat::kIoctlSendRead;
@@ -17,8 +20,13 @@ constexpr const char* kSystemError = "3000";
 std::string Cr(const std::string& text) {
   return text + '\r';
 }
-std::string Number(const char* prefix, std::int32_t v) {
-  return Cr(prefix + std::to_string(v));
+// A number reply: the command's prefix, then the number.
+std::string Number(const P::CommandName& c, std::int32_t v) {
+  return Cr(std::string(c.prefix) + std::to_string(v));
+}
+
+bool Is(const Frame& f, const P::CommandName& c) {
+  return f.group == c.group && f.name == c.name;
 }
 
 // The reply form every read gets: the payload's length as an eight-digit
@@ -28,7 +36,8 @@ std::string Reply(const std::string& payload) {
 }
 
 bool IsRead(const Frame& f) {
-  return f.group == "STATUS" || f.group == "INFO" || f.group == "TBL_RD" || f.group == "MNT_RD";
+  return f.group == P::group::kStatus || f.group == P::group::kInfo ||
+         f.group == P::group::kTableRead || f.group == P::group::kMaintenanceRead;
 }
 
 // Bytes that hold one whole frame and nothing else: dropping them leaves
@@ -64,6 +73,17 @@ std::uint16_t TableCrc(const std::string& data, std::uint16_t crc) {
     }
   }
   return crc;
+}
+
+std::string WithTableChecksum(std::string data, std::uint16_t target) {
+  const std::uint16_t crc = TableCrc(data);
+  for (int hi = 0; hi < 256; ++hi) {
+    for (int lo = 0; lo < 256; ++lo) {
+      const std::string tail{static_cast<char>(hi), static_cast<char>(lo)};
+      if (TableCrc(tail, crc) == target) return data + tail;
+    }
+  }
+  return {};  // not reached: every target has its tail
 }
 
 std::string TableChecksum(const std::string& data) {
@@ -102,36 +122,34 @@ std::string EmulatedPrinter::StatusPayload() {
 
 std::optional<std::string> EmulatedPrinter::Answer(const Frame& f) {
   const PrinterState& s = state_;
-  if (f.group == "STATUS" && f.name.empty()) return StatusPayload();
-  if (f.group == "INFO") {
-    if (f.name == "FVER") return Cr(s.bootLoader != 0 ? std::string() : s.firmwareVersion);
-    if (f.name == "SENSOR") return Cr(s.sensor);
-    if (f.name == "MEDIA") return Cr(s.media);
-    if (f.name == "PQTY") return Number("PQTY", s.pqty);
-    if (f.name == "RESOLUTION_H") return Number("RH", s.resolutionH);
-    if (f.name == "RESOLUTION_V") return Number("RV", s.resolutionV);
-    if (f.name == "FREE_PBUFFER") return Number("FPB", s.freeBuffer);
-    if (f.name == "MLOT") return Cr(s.mediaLot);
-    if (f.name == "MCOLOR") return s.mediaColor;
-    if (f.name == "MQTY") return Number("MQTY", s.mediaQty);
-    if (f.name == "SERIAL_NUMBER") return Cr(s.serial);
+  if (Is(f, P::kStatus)) return StatusPayload();
+  if (Is(f, P::kFirmwareVersion)) {
+    return Cr(s.bootLoader != 0 ? std::string() : s.firmwareVersion);
   }
-  if (f.group == "MNT_RD") {
-    if (f.name == "COUNTER_LIFE") return Number("CL", s.counterLife);
-    if (f.name == "COUNTER_A") return Number("CA", s.counterA);
-    if (f.name == "COUNTER_B") return Number("CB", s.counterB);
-    if (f.name == "COUNTER_MATTE") return Number("CMAT", s.counterMatte);
-    if (f.name == "COUNTER_M") return Number("CM", s.counterM);
-    if (f.name == "COUNTER_P") return Number("CP", s.counterP);
-    if (f.name == "MEDIA_ID_SET") return Number("MDID", s.mediaIdSet);
-    if (f.name == "PRINT_POS_ADJUST") return PositionText(s.printPosAdjust);
-    if (f.name == "CTRLD_CHKSUM") {
-      if (!scenario_.checksumOverride.empty()) return Cr(scenario_.checksumOverride);
-      const auto table = s.tables.find(s.currentTable);
-      return Cr(TableChecksum(table == s.tables.end() ? std::string() : table->second));
-    }
+  if (Is(f, P::kSensor)) return Cr(s.sensor);
+  if (Is(f, P::kMedia)) return Cr(s.media);
+  if (Is(f, P::kPqty)) return Number(P::kPqty, s.pqty);
+  if (Is(f, P::kResolutionH)) return Number(P::kResolutionH, s.resolutionH);
+  if (Is(f, P::kResolutionV)) return Number(P::kResolutionV, s.resolutionV);
+  if (Is(f, P::kFreeBuffer)) return Number(P::kFreeBuffer, s.freeBuffer);
+  if (Is(f, P::kMediaLot)) return Cr(s.mediaLot);
+  if (Is(f, P::kMediaColor)) return s.mediaColor;
+  if (Is(f, P::kMediaQty)) return Number(P::kMediaQty, s.mediaQty);
+  if (Is(f, P::kSerialNumber)) return Cr(s.serial);
+  if (Is(f, P::kCounterLife)) return Number(P::kCounterLife, s.counterLife);
+  if (Is(f, P::kCounterA)) return Number(P::kCounterA, s.counterA);
+  if (Is(f, P::kCounterB)) return Number(P::kCounterB, s.counterB);
+  if (Is(f, P::kCounterMatte)) return Number(P::kCounterMatte, s.counterMatte);
+  if (Is(f, P::kCounterM)) return Number(P::kCounterM, s.counterM);
+  if (Is(f, P::kCounterP)) return Number(P::kCounterP, s.counterP);
+  if (Is(f, P::kMediaIdSet)) return Number(P::kMediaIdSet, s.mediaIdSet);
+  if (Is(f, P::kPrintPositionRead)) return PositionText(s.printPosAdjust);
+  if (Is(f, P::kColorChecksum)) {
+    if (!scenario_.checksumOverride.empty()) return Cr(scenario_.checksumOverride);
+    const auto table = s.tables.find(s.currentTable);
+    return Cr(TableChecksum(table == s.tables.end() ? std::string() : table->second));
   }
-  if (f.group == "TBL_RD" && f.name == "Version") return s.currentTable;
+  if (Is(f, P::kColorVersionRead)) return s.currentTable;
   return std::nullopt;
 }
 
@@ -139,11 +157,10 @@ std::optional<std::string> EmulatedPrinter::Answer(const Frame& f) {
 // carry none, but for the three that carry "00000000"; writes carry their
 // payload's length, but for the two that carry none.
 bool EmulatedPrinter::LengthFormFits(const Frame& f) const {
-  const bool zeros =
-      (f.group == "MNT_RD" && (f.name == "CTRLD_CHKSUM" || f.name == "MEDIA_ID_SET")) ||
-      (f.group == "TBL_RD" && f.name == "Version") || f.group == "TBL_CL";
+  const bool zeros = Is(f, P::kColorChecksum) || Is(f, P::kMediaIdSet) ||
+                     Is(f, P::kColorVersionRead) || f.group == P::group::kTableClear;
   if (zeros) return !f.blankLength && f.length == 0;
-  const bool blank = IsRead(f) || (f.group == "FW_UPD" && f.name == "FLASH_REWRITE");
+  const bool blank = IsRead(f) || Is(f, P::kFlashRewrite);
   return f.blankLength == blank;
 }
 
@@ -156,7 +173,7 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     *to = static_cast<std::int32_t>(*v);
     return Applied::kChanged;
   };
-  if (f.group == "MNT_WT" && f.name == "COUNTER_CLEAR") {
+  if (Is(f, P::kCounterClear)) {
     if (f.payload == std::string("CA\r\0", 4)) {
       s.counterA = 0;
     } else if (f.payload == std::string("CB\r\0", 4)) {
@@ -168,10 +185,10 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     }
     return Applied::kChanged;
   }
-  if (f.group == "MNT_WT" && f.name == "COUNTERP_SET") return value(&s.counterP);
-  if (f.group == "CNTRL" && f.name == "CUTTER") return value(&s.cutterMode);
-  if (f.group == "CNTRL" && f.name == "RETENTION") return value(&s.retentionMode);
-  if (f.group == "MNT_WT" && f.name == "PRINT_POS_ADJUST") {
+  if (Is(f, P::kCounterPSet)) return value(&s.counterP);
+  if (Is(f, P::kCutter)) return value(&s.cutterMode);
+  if (Is(f, P::kRetention)) return value(&s.retentionMode);
+  if (Is(f, P::kPrintPositionWrite)) {
     // "PPA", a sign, three digits, a carriage return.
     const std::string& p = f.payload;
     const bool digits = p.size() == 8 && std::all_of(p.begin() + 4, p.begin() + 7,
@@ -183,11 +200,11 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     return Applied::kChanged;
   }
   bool changed = true;
-  if (f.group == "FW_UPD" && f.name == "FLASH_REWRITE") {
+  if (Is(f, P::kFlashRewrite)) {
     updateMode_ = true;
     rewriteAt_ = now_();
     changed = false;
-  } else if (f.group == "FW_UPD" && f.name == "FLASH_PROGRAM") {
+  } else if (Is(f, P::kFlashProgram)) {
     // The printer rewrites its flash and restarts: it is gone for a while,
     // then comes back with the firmware the image carries (an image without
     // a readable version leaves the old firmware in place).
@@ -195,14 +212,14 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     restartUntil_ = now_() + scenario_.restartMs;
     restarting_ = true;
     changed = false;
-  } else if (f.group == "TBL_CL") {
+  } else if (f.group == P::group::kTableClear) {
     s.tables.clear();
     s.currentTable.clear();
-  } else if (f.group == "TBL_WT" && f.name == "Version") {
+  } else if (Is(f, P::kColorVersionWrite)) {
     // A new version starts the table afresh; its data follows.
     s.currentTable = UpToZero(f.payload);
     s.tables[s.currentTable].clear();
-  } else if (f.group == "TBL_WT" && f.name == "CTRLD_UPDATE_MT") {
+  } else if (Is(f, P::kColorDataWrite)) {
     s.tables[s.currentTable] = f.payload;
   } else {
     return Applied::kRefused;

@@ -106,6 +106,9 @@ class PrinterSink {
 std::string TableChecksum(const std::string& data);
 // The CRC register after `data`, starting from `crc`.
 std::uint16_t TableCrc(const std::string& data, std::uint16_t crc = 0xFFFF);
+// `data` and two bytes after it chosen so that the whole has the table
+// checksum `target` (two free bytes reach every CRC value).
+std::string WithTableChecksum(std::string data, std::uint16_t target);
 
 class EmulatedPrinter final : public tkstat::Monitor {
  public:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "sim/emulated_printer.h"
 #include "sim/srecord.h"
@@ -50,14 +51,7 @@ std::string ColourData(const std::string& title, std::size_t size, std::uint32_t
   data += '\0';
   Stream s(seed);
   while (data.size() < size - 2) data += s.Next();
-  const std::uint16_t crc = sim::TableCrc(data);
-  for (int hi = 0; hi < 256; ++hi) {
-    for (int lo = 0; lo < 256; ++lo) {
-      const std::string tail{static_cast<char>(hi), static_cast<char>(lo)};
-      if (sim::TableCrc(tail, crc) == target) return data + tail;
-    }
-  }
-  return {};  // not reached: two free bytes reach every CRC value
+  return sim::WithTableChecksum(std::move(data), target);
 }
 
 bool Write(const std::string& dir, const char* name, const std::string& bytes) {

@@ -2,7 +2,9 @@
 // state and returns a plain result; nothing thrown inside crosses out.
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
+#include "entries/entries.h"  // checks the rows
 #include "exports/library.h"
 #include "monitor_entry.h"
 #include "tkstat.h"
@@ -53,98 +55,54 @@ using tkstat::Guard;
 using tkstat::Library;
 using Port = std::int32_t;
 
-// The entries under internal names; the table of entries gives
-// them their exported names and ordinals.
+// The parameters and the arguments of each shape of entry.
+#define TKSTAT_PARAMS_kInit const TkWChar* portName
+#define TKSTAT_ARGS_kInit reinterpret_cast<const char16_t*>(portName)
+#define TKSTAT_PARAMS_kPort Port port
+#define TKSTAT_ARGS_kPort port
+#define TKSTAT_PARAMS_kText Port port, char *text
+#define TKSTAT_ARGS_kText port, text
+#define TKSTAT_PARAMS_kValue Port port, std::int32_t value
+#define TKSTAT_ARGS_kValue port, value
+#define TKSTAT_PARAMS_kData Port port, const void *data, std::int32_t length
+#define TKSTAT_ARGS_kData port, data, length
+#define TKSTAT_PARAMS_kBlocks TKSTAT_PARAMS_kData
+#define TKSTAT_ARGS_kBlocks TKSTAT_ARGS_kData
+#define TKSTAT_PARAMS_kCommand                                             \
+  Port port, const void *request, std::int32_t requestLength, void *reply, \
+      std::int32_t replyCapacity, std::int32_t *replyLength
+#define TKSTAT_ARGS_kCommand port, request, requestLength, reply, replyCapacity, replyLength
+#define TKSTAT_PARAMS_kCommandEx \
+  Port port, const void *request, std::int32_t requestLength, void *data, std::int32_t dataCapacity
+#define TKSTAT_ARGS_kCommandEx port, request, requestLength, data, dataCapacity
+
+// The entries under internal names, one per library function, from the row
+// that defines it; the table of entries gives them their exported names and
+// ordinals, and the value each returns when something throws.
+#define TKSTAT_DEFINE_0(core, shape, failure)
+#define TKSTAT_DEFINE_1(core, shape, failure)                                       \
+  std::int32_t TKSTAT_CALL TkStat_##core(TKSTAT_PARAMS_##shape) {                   \
+    return Guard(failure, [&](Library& l) { return l.core(TKSTAT_ARGS_##shape); }); \
+  }
 extern "C" {
-
-// Transport.
-std::int32_t TKSTAT_CALL TkStat_PortInitialize(const TkWChar* portName) {
-  return Guard(-1, [&](Library& l) {
-    return l.PortInitialize(reinterpret_cast<const char16_t*>(portName));
-  });
-}
-std::int32_t TKSTAT_CALL TkStat_SetCommand(Port port, const void* data, std::int32_t length) {
-  return Guard(0, [&](Library& l) { return l.SetCommand(port, data, length); });
-}
-std::int32_t TKSTAT_CALL TkStat_RnGetCommand(Port port, const void* request,
-                                             std::int32_t requestLength, void* reply,
-                                             std::int32_t replyCapacity,
-                                             std::int32_t* replyLength) {
-  return Guard(0, [&](Library& l) {
-    return l.RnGetCommand(port, request, requestLength, reply, replyCapacity, replyLength);
-  });
-}
-std::int32_t TKSTAT_CALL TkStat_GetCommandEX(Port port, const void* request,
-                                             std::int32_t requestLength, void* data,
-                                             std::int32_t dataCapacity) {
-  return Guard(-1, [&](Library& l) {
-    return l.GetCommandEX(port, request, requestLength, data, dataCapacity);
-  });
-}
-
-// Entries of one shape: the name, the arguments after the port, and the
-// value returned when something throws.
-#define TKSTAT_PORT_ENTRY(name, failure)                             \
-  std::int32_t TKSTAT_CALL TkStat_##name(Port port) {                \
-    return Guard(failure, [&](Library& l) { return l.name(port); }); \
-  }
-#define TKSTAT_TEXT_ENTRY(name)                                       \
-  std::int32_t TKSTAT_CALL TkStat_##name(Port port, char* text) {     \
-    return Guard(-1, [&](Library& l) { return l.name(port, text); }); \
-  }
-#define TKSTAT_VALUE_ENTRY(name, failure)                                   \
-  std::int32_t TKSTAT_CALL TkStat_##name(Port port, std::int32_t value) {   \
-    return Guard(failure, [&](Library& l) { return l.name(port, value); }); \
-  }
-#define TKSTAT_DATA_ENTRY(name, failure)                                                     \
-  std::int32_t TKSTAT_CALL TkStat_##name(Port port, const void* data, std::int32_t length) { \
-    return Guard(failure, [&](Library& l) { return l.name(port, data, length); });           \
-  }
-
-TKSTAT_PORT_ENTRY(GetStatus, TKSTAT_FAILURE)
-TKSTAT_PORT_ENTRY(GetPQTY, -1)
-TKSTAT_PORT_ENTRY(GetCounterL, -1)
-TKSTAT_PORT_ENTRY(GetCounterA, -1)
-TKSTAT_PORT_ENTRY(GetCounterB, -1)
-TKSTAT_PORT_ENTRY(GetCounterMatte, -1)
-TKSTAT_PORT_ENTRY(GetCounterM, -1)
-TKSTAT_PORT_ENTRY(GetCounterP, -1)
-TKSTAT_PORT_ENTRY(GetResolutionH, -1)
-TKSTAT_PORT_ENTRY(GetResolutionV, -1)
-TKSTAT_PORT_ENTRY(GetFreeBuffer, -1)
-TKSTAT_PORT_ENTRY(GetMediaCounter, -1)
-TKSTAT_PORT_ENTRY(GetMediaCounter_R, -1)
-TKSTAT_PORT_ENTRY(GetMediaIdSetInfo, -1)
-TKSTAT_PORT_ENTRY(GetMediaColorOffset, -1)
-
-TKSTAT_TEXT_ENTRY(GetFirmwVersion)
-TKSTAT_TEXT_ENTRY(GetSensorInfo)
-TKSTAT_TEXT_ENTRY(GetMedia)
-TKSTAT_TEXT_ENTRY(GetSerialNo)
-TKSTAT_TEXT_ENTRY(GetMediaLotNo)
-TKSTAT_TEXT_ENTRY(GetColorDataVersion)
-TKSTAT_TEXT_ENTRY(GetColorDataChecksum)
-
-TKSTAT_PORT_ENTRY(SetClearCounterA, 0)
-TKSTAT_PORT_ENTRY(SetClearCounterB, 0)
-TKSTAT_PORT_ENTRY(SetClearCounterM, 0)
-TKSTAT_PORT_ENTRY(SetFirmwUpdateMode, 0)
-TKSTAT_PORT_ENTRY(SetColorDataClear, 0)
-TKSTAT_VALUE_ENTRY(SetCounterP, 0)
-TKSTAT_VALUE_ENTRY(SetCutterMode, -1)
-TKSTAT_VALUE_ENTRY(SetRetentionMode, -1)
-TKSTAT_DATA_ENTRY(SetFirmwDataWrite, -1)
-TKSTAT_DATA_ENTRY(SetColorDataWrite, -1)
-TKSTAT_DATA_ENTRY(SetColorDataVersion, 1)
-
+#define TKSTAT_ENTRY(ordinal, name, core, def, shape, failure, tool) \
+  TKSTAT_DEFINE_##def(core, shape, failure)
+#include "tkstat_entries.inc"
+#undef TKSTAT_ENTRY
 }  // extern "C"
+
+// Every exported name has the prototype tkstat.h gives it.
+#define TKSTAT_ENTRY(ordinal, name, core, def, shape, failure, tool)       \
+  static_assert(std::is_same_v<decltype(TkStat_##core), decltype(::name)>, \
+                #name " differs from its prototype in tkstat.h");
+#include "tkstat_entries.inc"
+#undef TKSTAT_ENTRY
 
 #if !defined(_WIN32)
 // Natively every exported name is an alias of its entry, so an Rn name and
 // its plain twin enter the same code, as the Windows export table makes them.
-// Each alias is checked against its prototype in tkstat.h.
-#define TKSTAT_ENTRY(ordinal, name, target, shape, tool) \
-  extern "C" TKSTAT_API decltype(TkStat_##target) name __attribute__((alias("TkStat_" #target)));
+#define TKSTAT_ENTRY(ordinal, name, core, def, shape, failure, tool) \
+  extern "C" TKSTAT_API decltype(TkStat_##core) name __attribute__((alias("TkStat_" #core)));
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #endif

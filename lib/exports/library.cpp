@@ -1,5 +1,6 @@
 #include "exports/library.h"
 
+#include "entries/entries.h"
 #include "frame/frame.h"
 #include "queries/info.h"
 #include "queries/status.h"
@@ -152,15 +153,15 @@ std::int32_t Library::SetColorDataClear(std::int32_t port) {
 }
 std::int32_t Library::SetCounterP(std::int32_t port, std::int32_t value) {
   const std::lock_guard lock(mutex_);
-  return SetValue(t_, port, Cmd::kCounterPSet, value, 0);
+  return SetValue(t_, port, Cmd::kCounterPSet, value, EntryFailure("SetCounterP"));
 }
 std::int32_t Library::SetCutterMode(std::int32_t port, std::int32_t mode) {
   const std::lock_guard lock(mutex_);
-  return SetValue(t_, port, Cmd::kCutter, mode, -1);
+  return SetValue(t_, port, Cmd::kCutter, mode, EntryFailure("SetCutterMode"));
 }
 std::int32_t Library::SetRetentionMode(std::int32_t port, std::int32_t mode) {
   const std::lock_guard lock(mutex_);
-  return SetValue(t_, port, Cmd::kRetention, mode, -1);
+  return SetValue(t_, port, Cmd::kRetention, mode, EntryFailure("SetRetentionMode"));
 }
 std::int32_t Library::SetFirmwDataWrite(std::int32_t port, const void* data, std::int32_t length) {
   const std::lock_guard lock(mutex_);

@@ -4,43 +4,50 @@
 #include <cstring>
 #include <limits>
 
+#include "protocol/commands.h"
+
 namespace tkstat::frame {
 namespace {
 
 using enum LengthField;
 
+constexpr Command Of(const tkproto::CommandName& c, LengthField length) {
+  return {c.group, c.name, length, c.prefix};
+}
+
 // The catalogue, in the order of Cmd.
+namespace P = tkproto;
 constexpr std::array<Command, static_cast<std::size_t>(Cmd::kCount)> kCatalogue{{
-    {"STATUS", "", kBlank, ""},
-    {"INFO  ", "FVER", kBlank, ""},
-    {"INFO  ", "SENSOR", kBlank, ""},
-    {"INFO  ", "MEDIA", kBlank, ""},
-    {"INFO  ", "PQTY", kBlank, "PQTY"},
-    {"INFO  ", "RESOLUTION_H", kBlank, "RH"},
-    {"INFO  ", "RESOLUTION_V", kBlank, "RV"},
-    {"INFO  ", "FREE_PBUFFER", kBlank, "FPB"},
-    {"INFO  ", "MLOT", kBlank, ""},
-    {"INFO  ", "MCOLOR", kBlank, ""},
-    {"INFO  ", "MQTY", kBlank, "MQTY"},
-    {"INFO  ", "SERIAL_NUMBER", kBlank, ""},
-    {"MNT_RD", "COUNTER_LIFE", kBlank, "CL"},
-    {"MNT_RD", "COUNTER_A", kBlank, "CA"},
-    {"MNT_RD", "COUNTER_B", kBlank, "CB"},
-    {"MNT_RD", "COUNTER_MATTE", kBlank, "CMAT"},
-    {"MNT_RD", "COUNTER_M", kBlank, "CM"},
-    {"MNT_RD", "COUNTER_P", kBlank, "CP"},
-    {"MNT_RD", "CTRLD_CHKSUM", kZero, ""},
-    {"MNT_RD", "MEDIA_ID_SET", kZero, "MDID"},
-    {"TBL_RD", "Version", kZero, ""},
-    {"MNT_WT", "COUNTER_CLEAR", kValue, ""},
-    {"MNT_WT", "COUNTERP_SET", kValue, ""},
-    {"CNTRL ", "CUTTER", kValue, ""},
-    {"CNTRL ", "RETENTION", kValue, ""},
-    {"FW_UPD", "FLASH_REWRITE", kBlank, ""},
-    {"FW_UPD", "FLASH_PROGRAM", kValue, ""},
-    {"TBL_WT", "CTRLD_UPDATE_MT", kValue, ""},
-    {"TBL_WT", "Version", kValue, ""},
-    {"TBL_CL", "", kZero, ""},
+    Of(P::kStatus, kBlank),
+    Of(P::kFirmwareVersion, kBlank),
+    Of(P::kSensor, kBlank),
+    Of(P::kMedia, kBlank),
+    Of(P::kPqty, kBlank),
+    Of(P::kResolutionH, kBlank),
+    Of(P::kResolutionV, kBlank),
+    Of(P::kFreeBuffer, kBlank),
+    Of(P::kMediaLot, kBlank),
+    Of(P::kMediaColor, kBlank),
+    Of(P::kMediaQty, kBlank),
+    Of(P::kSerialNumber, kBlank),
+    Of(P::kCounterLife, kBlank),
+    Of(P::kCounterA, kBlank),
+    Of(P::kCounterB, kBlank),
+    Of(P::kCounterMatte, kBlank),
+    Of(P::kCounterM, kBlank),
+    Of(P::kCounterP, kBlank),
+    Of(P::kColorChecksum, kZero),
+    Of(P::kMediaIdSet, kZero),
+    Of(P::kColorVersionRead, kZero),
+    Of(P::kCounterClear, kValue),
+    Of(P::kCounterPSet, kValue),
+    Of(P::kCutter, kValue),
+    Of(P::kRetention, kValue),
+    Of(P::kFlashRewrite, kBlank),
+    Of(P::kFlashProgram, kValue),
+    Of(P::kColorDataWrite, kValue),
+    Of(P::kColorVersionWrite, kValue),
+    Of(P::kColorDataClear, kZero),
 }};
 
 void PutPadded(std::string_view text, std::size_t width, std::uint8_t* out) {

@@ -39,8 +39,8 @@ enum class LengthField : std::uint8_t {
 };
 
 struct Command {
-  std::string_view group;  // exactly six characters
-  std::string_view name;   // up to sixteen characters, padded with spaces
+  std::string_view group;  // up to six characters, padded with spaces
+  std::string_view name;   // up to sixteen characters, padded likewise
   LengthField length;
   std::string_view prefix;  // letters before the number of a number reply
 };

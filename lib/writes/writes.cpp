@@ -4,13 +4,18 @@
 #include <new>
 #include <vector>
 
+#include "entries/entries.h"
 #include "frame/frame.h"
+#include "protocol/commands.h"
 
 namespace tkstat {
 namespace {
 
 constexpr std::int32_t kCounterClearPayload = 4;
-constexpr std::int32_t kVersionEarlyFailure = 1;
+constexpr std::int32_t kDataEarlyFailure = EntryFailure("SetFirmwDataWrite");
+static_assert(kDataEarlyFailure == EntryFailure("SetColorDataWrite"),
+              "the data writes share their early failure");
+constexpr std::int32_t kVersionEarlyFailure = EntryFailure("SetColorDataVersion");
 constexpr std::size_t kSmallVersion = 256;
 
 bool FitsData(const void* data, std::int32_t length) {
@@ -49,21 +54,18 @@ std::int32_t SendFrame(Transport& t, std::int32_t port, frame::Cmd cmd) {
 
 std::int32_t SetDataWrite(Transport& t, std::int32_t port, frame::Cmd cmd, const void* data,
                           std::int32_t length) {
-  constexpr std::int32_t kEarlyFailure = -1;
-  if (!FitsData(data, length)) return kEarlyFailure;
+  if (!FitsData(data, length)) return kDataEarlyFailure;
   std::uint8_t* area = t.CommandArea();
   frame::BuildHeader(frame::Catalogue(cmd), length, area);
-  if (t.SetCommand(port, area, frame::kNoLengthSize) == 0) return kEarlyFailure;
+  if (t.SetCommand(port, area, frame::kNoLengthSize) == 0) return kDataEarlyFailure;
   std::uint8_t field[frame::kFieldSize];
   std::memcpy(field, area + frame::kNoLengthSize, frame::kFieldSize);
-  if (t.SetCommand(port, field, frame::kFieldSize) == 0) return kEarlyFailure;
+  if (t.SetCommand(port, field, frame::kFieldSize) == 0) return kDataEarlyFailure;
   return t.SetCommand(port, data, length);
 }
 
 std::uint32_t RoundVersionLength(std::int32_t length) {
-  const auto n = static_cast<std::uint32_t>(length);
-  if (n % 16 == 0) return n;
-  return ((n + 16) >> 4) << 4;
+  return tkproto::WholeBlocks(static_cast<std::uint32_t>(length));
 }
 
 std::int32_t SetColorDataVersion(Transport& t, std::int32_t port, const void* data,

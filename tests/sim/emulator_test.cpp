@@ -161,6 +161,30 @@ TEST(TableChecksum, IsCrc16CcittFalse) {
   EXPECT_EQ(TableChecksum(""), "FFFF");
 }
 
+// The sample files and the tests' data files get the checksums the tool
+// expects by their last two bytes.
+TEST(TableChecksum, TwoBytesMakeAnyChecksum) {
+  struct Case {
+    std::string data;
+    std::uint16_t target;
+    const char* checksum;
+  };
+  const Case cases[] = {
+      {"", 0x0000, "0000"},
+      {"", 0xFFFF, "FFFF"},
+      {"123456789", 0x1234, "1234"},
+      {std::string("MTD\0\xFF", 5), 0xFC36, "FC36"},
+      {std::string(1000, 'x'), 0x8D66, "8D66"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.checksum);
+    const std::string forced = WithTableChecksum(c.data, c.target);
+    ASSERT_EQ(forced.size(), c.data.size() + 2);
+    EXPECT_EQ(forced.substr(0, c.data.size()), c.data);
+    EXPECT_EQ(TableChecksum(forced), c.checksum);
+  }
+}
+
 // A frame is a stretch of the byte stream: header pieces and payload may
 // arrive in separate calls and are read as one frame.
 TEST_F(EmulatorTest, ReassemblesFramesSentInPieces) {

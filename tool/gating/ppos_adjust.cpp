@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "protocol/commands.h"
 #include "state/text.h"
 
 namespace updtool {
@@ -73,7 +74,8 @@ std::int16_t Module2::BuildCmdHeader(const Text& group, const Text& name, std::i
 }
 
 Text Module2::ReadPposAdjust() {
-  const std::int16_t size = BuildCmdHeader(u"MNT_RD", u"PRINT_POS_ADJUST", -1);
+  constexpr auto kRead = tkproto::kPrintPositionRead;
+  const std::int16_t size = BuildCmdHeader(Widen(kRead.group), Widen(kRead.name), -1);
   if (api_.RnGetCommandEX(state_.port, CmdBuf.data(), size, RcvBuf.data(), kRcvCapacity) < 0) {
     return {};
   }
@@ -84,7 +86,8 @@ Text Module2::ReadPposAdjust() {
 }
 
 Truth Module2::WritePposAdjust(std::int16_t value) {
-  const std::int16_t at = BuildCmdHeader(u"MNT_WT", u"PRINT_POS_ADJUST", 8);
+  constexpr auto kWrite = tkproto::kPrintPositionWrite;
+  const std::int16_t at = BuildCmdHeader(Widen(kWrite.group), Widen(kWrite.name), 8);
   char payload[16];
   std::snprintf(payload, sizeof payload, "PPA%c%03d\r", value < 0 ? '-' : '+',
                 std::abs(static_cast<int>(value)));

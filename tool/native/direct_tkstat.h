@@ -17,7 +17,7 @@ class DirectTkStat final : public TkStatApi {
   std::int32_t name(TK_PARAMS_##shape) override { \
     return lib_.core(TK_ARGS_##shape);            \
   }
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X

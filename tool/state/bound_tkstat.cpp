@@ -36,7 +36,7 @@ void BoundTkStat::Fail(std::u16string_view message, std::string_view name) {
   std::int32_t BoundTkStat::name(TK_PARAMS_##shape) {   \
     return Bind(name##_, #name)(TK_BOUND_ARGS_##shape); \
   }
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X

@@ -40,7 +40,7 @@ class BoundTkStat final : public TkStatApi {
   BoundTkStat(ModuleLoader& loader, Window& window) : loader_(loader), window_(window) {}
 
 #define TK_TOOL_X(name, core, shape) std::int32_t name(TK_PARAMS_##shape) override;
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X
@@ -58,7 +58,7 @@ class BoundTkStat final : public TkStatApi {
 
   // Each entry's address, bound at its first call.
 #define TK_TOOL_X(name, core, shape) decltype(&::name) name##_ = nullptr;
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X

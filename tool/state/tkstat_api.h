@@ -34,9 +34,11 @@ inline constexpr std::size_t kTextBufferSize = 4089;
       std::int32_t dataCapacity
 #define TK_ARGS_kCommandEx port, request, requestLength, data, dataCapacity
 
-// Included with TKSTAT_ENTRY defined as TK_TOOL_ENTRY_##tool, a row of the
-// table expands to TK_TOOL_X(name, core, shape), which each form of the
-// interface defines, when the tool binds the entry, and to nothing else.
+// Included with TKSTAT_ENTRY defined as TK_TOOL_ROW, a row of the table
+// expands to TK_TOOL_X(name, core, shape), which each form of the interface
+// defines, when the tool binds the entry, and to nothing else.
+#define TK_TOOL_ROW(ordinal, name, core, def, shape, failure, tool) \
+  TK_TOOL_ENTRY_##tool(name, core, shape)
 #define TK_TOOL_ENTRY_0(name, core, shape)
 #define TK_TOOL_ENTRY_1(name, core, shape) TK_TOOL_X(name, core, shape)
 
@@ -45,7 +47,7 @@ class TkStatApi {
   virtual ~TkStatApi() = default;
 
 #define TK_TOOL_X(name, core, shape) virtual std::int32_t name(TK_PARAMS_##shape) = 0;
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "protocol/commands.h"
 #include "state/text.h"
 #include "transfer/update_failure.h"
 
@@ -29,11 +30,12 @@ constexpr TableRow kRows[] = {
      &ToolConstants::checksum600},
 };
 
-// The single-byte version text, followed by zero bytes up to the multiple
-// of 16 that the library sends.
+// The single-byte version text, followed by zero bytes up to the whole
+// blocks that the library sends, with room for a terminating zero at least
+// (a name of whole blocks gets one more block of zeros).
 std::string VersionBytes(const Text& name) {
   std::string bytes = Narrow(name);
-  bytes.resize((bytes.size() / 16 + 1) * 16, '\0');
+  bytes.resize(tkproto::WholeBlocks(bytes.size() + 1), '\0');
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/commands.h"
 #include "state/tkstat_api.h"
 
 namespace updtool::testing {
@@ -46,7 +47,7 @@ class FakeTkStat final : public TkStatApi {
   std::int32_t name(TK_PARAMS_##shape) override { \
     return shape(#name, TK_ARGS_##shape);         \
   }
-#define TKSTAT_ENTRY(ordinal, name, core, shape, tool) TK_TOOL_ENTRY_##tool(name, core, shape)
+#define TKSTAT_ENTRY TK_TOOL_ROW
 #include "tkstat_entries.inc"
 #undef TKSTAT_ENTRY
 #undef TK_TOOL_X
@@ -85,7 +86,9 @@ class FakeTkStat final : public TkStatApi {
   // Logs the rounded length of bytes, which is what the library sends.
   std::int32_t kBlocks(const std::string& entry, std::int32_t port, const void* data,
                        std::int32_t length) {
-    return kData(entry, port, data, length % 16 ? (length / 16 + 1) * 16 : length);
+    return kData(
+        entry, port, data,
+        static_cast<std::int32_t>(tkproto::WholeBlocks(static_cast<std::uint32_t>(length))));
   }
   // The scripted text is the payload: copied up to the capacity, the
   // result is the scripted one.

@@ -76,14 +76,7 @@ inline std::string FirmwareImage(const std::string& version, std::size_t size = 
 inline std::string ColourData(std::size_t size, std::uint16_t checksum) {
   std::string data;
   for (std::size_t i = 0; data.size() + 2 < size; ++i) data += static_cast<char>(i * 7 + 3);
-  const std::uint16_t crc = sim::TableCrc(data);
-  for (int hi = 0; hi < 256; ++hi) {
-    for (int lo = 0; lo < 256; ++lo) {
-      const std::string tail{static_cast<char>(hi), static_cast<char>(lo)};
-      if (sim::TableCrc(tail, crc) == checksum) return data + tail;
-    }
-  }
-  return {};
+  return sim::WithTableChecksum(std::move(data), checksum);
 }
 
 // The three data files of an update, small, with the version and checksums

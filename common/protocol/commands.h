@@ -1,0 +1,79 @@
+// The printer's command language by name: the group and name of each
+// command as its frame's header carries them, and the letters before the
+// number of a reply that holds one. Names and numbers only: the library and
+// the emulated printer each read and write frames with code of their own,
+// so that a layout fault of one shows against the other.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <string_view>
+
+namespace tkproto {
+
+struct CommandName {
+  std::string_view group;        // up to six characters, padded with spaces in the header
+  std::string_view name;         // up to sixteen characters, padded likewise
+  std::string_view prefix = {};  // the letters before the number of a number reply
+};
+
+namespace group {
+inline constexpr std::string_view kStatus = "STATUS";
+inline constexpr std::string_view kInfo = "INFO";
+inline constexpr std::string_view kMaintenanceRead = "MNT_RD";
+inline constexpr std::string_view kMaintenanceWrite = "MNT_WT";
+inline constexpr std::string_view kControl = "CNTRL";
+inline constexpr std::string_view kFirmwareUpdate = "FW_UPD";
+inline constexpr std::string_view kTableRead = "TBL_RD";
+inline constexpr std::string_view kTableWrite = "TBL_WT";
+inline constexpr std::string_view kTableClear = "TBL_CL";
+}  // namespace group
+
+// Reads.
+inline constexpr CommandName kStatus{group::kStatus, ""};
+inline constexpr CommandName kFirmwareVersion{group::kInfo, "FVER"};
+inline constexpr CommandName kSensor{group::kInfo, "SENSOR"};
+inline constexpr CommandName kMedia{group::kInfo, "MEDIA"};
+inline constexpr CommandName kPqty{group::kInfo, "PQTY", "PQTY"};
+inline constexpr CommandName kResolutionH{group::kInfo, "RESOLUTION_H", "RH"};
+inline constexpr CommandName kResolutionV{group::kInfo, "RESOLUTION_V", "RV"};
+inline constexpr CommandName kFreeBuffer{group::kInfo, "FREE_PBUFFER", "FPB"};
+inline constexpr CommandName kMediaLot{group::kInfo, "MLOT"};
+inline constexpr CommandName kMediaColor{group::kInfo, "MCOLOR"};
+inline constexpr CommandName kMediaQty{group::kInfo, "MQTY", "MQTY"};
+inline constexpr CommandName kSerialNumber{group::kInfo, "SERIAL_NUMBER"};
+inline constexpr CommandName kCounterLife{group::kMaintenanceRead, "COUNTER_LIFE", "CL"};
+inline constexpr CommandName kCounterA{group::kMaintenanceRead, "COUNTER_A", "CA"};
+inline constexpr CommandName kCounterB{group::kMaintenanceRead, "COUNTER_B", "CB"};
+inline constexpr CommandName kCounterMatte{group::kMaintenanceRead, "COUNTER_MATTE", "CMAT"};
+inline constexpr CommandName kCounterM{group::kMaintenanceRead, "COUNTER_M", "CM"};
+inline constexpr CommandName kCounterP{group::kMaintenanceRead, "COUNTER_P", "CP"};
+inline constexpr CommandName kColorChecksum{group::kMaintenanceRead, "CTRLD_CHKSUM"};
+inline constexpr CommandName kMediaIdSet{group::kMaintenanceRead, "MEDIA_ID_SET", "MDID"};
+inline constexpr CommandName kPrintPositionRead{group::kMaintenanceRead, "PRINT_POS_ADJUST"};
+inline constexpr CommandName kColorVersionRead{group::kTableRead, "Version"};
+
+// Writes.
+inline constexpr CommandName kCounterClear{group::kMaintenanceWrite, "COUNTER_CLEAR"};
+inline constexpr CommandName kCounterPSet{group::kMaintenanceWrite, "COUNTERP_SET"};
+inline constexpr CommandName kPrintPositionWrite{group::kMaintenanceWrite, "PRINT_POS_ADJUST"};
+inline constexpr CommandName kCutter{group::kControl, "CUTTER"};
+inline constexpr CommandName kRetention{group::kControl, "RETENTION"};
+inline constexpr CommandName kFlashRewrite{group::kFirmwareUpdate, "FLASH_REWRITE"};
+inline constexpr CommandName kFlashProgram{group::kFirmwareUpdate, "FLASH_PROGRAM"};
+inline constexpr CommandName kColorDataWrite{group::kTableWrite, "CTRLD_UPDATE_MT"};
+inline constexpr CommandName kColorVersionWrite{group::kTableWrite, "Version"};
+inline constexpr CommandName kColorDataClear{group::kTableClear, ""};
+
+// A colour-data version travels in whole blocks of this many bytes.
+inline constexpr std::size_t kVersionBlock = 16;
+
+// n rounded up to whole version blocks; a multiple of the block stays as it
+// is. A value above the type's last whole block wraps to 0.
+template <std::unsigned_integral N>
+constexpr N WholeBlocks(N n) {
+  constexpr N kBlock = kVersionBlock;
+  return static_cast<N>((n + (kBlock - 1)) / kBlock * kBlock);
+}
+
+}  // namespace tkproto
