@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "platform/win32/window.h"
 #include "ui_driver.h"
 
@@ -20,68 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using E = Element;
-
-constexpr wchar_t kPrintersKey[] = L"System\\CurrentControlSet\\Control\\Print\\Printers";
-
-struct Printer {
-  std::wstring name;
-  std::wstring port;
-  DWORD attributes;
-};
-
-void SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
-void SetDword(HKEY key, const wchar_t* name, DWORD value) {
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-}
-
-// Replaces the installed printers of this prefix by `printers`.
-void InstallPrinters(const std::vector<Printer>& printers) {
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPrintersKey);
-  for (const Printer& p : printers) {
-    HKEY key = nullptr;
-    const std::wstring path = std::wstring(kPrintersKey) + L"\\" + p.name;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    SetString(key, L"Name", p.name);
-    SetString(key, L"Port", p.port);
-    SetString(key, L"Printer Driver", L"Wine PostScript Driver");
-    SetString(key, L"Print Processor", L"wineprint");
-    SetString(key, L"Datatype", L"RAW");
-    for (const wchar_t* empty :
-         {L"Share Name", L"Location", L"Description", L"Parameters", L"Separator File"}) {
-      SetString(key, empty, L"");
-    }
-    SetDword(key, L"Attributes", p.attributes);
-    SetDword(key, L"Priority", 1);
-    SetDword(key, L"Default Priority", 1);
-    SetDword(key, L"Status", 0);
-    SetDword(key, L"StartTime", 0);
-    SetDword(key, L"UntilTime", 0);
-    RegCloseKey(key);
-  }
-}
-
-std::wstring ProgramDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p = path;
-  return p.substr(0, p.find_last_of(L"\\/"));
-}
-
-std::string ReadFile(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string Narrow(const std::wstring& w) {
-  return std::string(w.begin(), w.end());
-}
 
 class UpdToolRun : public ::testing::Test {
  protected:

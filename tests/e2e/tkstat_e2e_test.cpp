@@ -1,0 +1,416 @@
+// tkstat.exe run for real under wine, against the emulated HR70 behind
+// TKMON.DLL, with the printers entered into the spooler's registry: its exit
+// codes and the JSON it writes on standard output, the update history it
+// shares with UpdTool, and the machine-wide guard. Each test leaves every
+// run's standard output and error, the scenario and the emulator's
+// transcript in tkstat-e2e-out\<test> beside this program.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "ui_driver.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+constexpr wchar_t kUpdateGuard[] = L"Global\\HrUpdater.Update";
+const std::vector<Printer> kOneUsable = {{L"HR70 Printer", L"USB001", 0x800},
+                                         {L"Office Laser", L"LPT1:", 0}};
+const std::string kFirmwareBefore = "HR70  1.20";
+const std::string kFirmwareAfter = "HR70  1.30";
+const std::string kSerial = "HR7075000123";
+
+// The history both programs append to, in this prefix's user profile.
+std::wstring HistoryPath() {
+  PWSTR folder = nullptr;
+  std::wstring path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    path = std::wstring(folder) + L"\\HrUpdater\\history.jsonl";
+  }
+  CoTaskMemFree(folder);
+  return path;
+}
+
+// An inheritable handle for a child's standard stream.
+HANDLE StreamFile(const std::wstring& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// One run of tkstat.exe: what it returned and wrote.
+struct Outcome {
+  std::string command;
+  int exitCode = -1;  // -1: killed, it did not end in time
+  std::string out;
+  std::string err;
+  json doc;  // standard output as JSON; discarded when it is not
+
+  std::string Shown() const {
+    return command + " -> exit " + std::to_string(exitCode) + "\n--- stdout\n" + out +
+           "--- stderr\n" + err;
+  }
+};
+
+class TkstatRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = ProgramDirectory();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    out_ = bin_ + L"\\tkstat-e2e-out";
+    CreateDirectoryW(out_.c_str(), nullptr);
+    out_ += L"\\" + std::wstring(info->name(), info->name() + std::strlen(info->name()));
+    CreateDirectoryW(out_.c_str(), nullptr);
+    transcript_ = out_ + L"\\transcript.tsv";
+    DeleteFileW(transcript_.c_str());
+    history_ = HistoryPath();
+    ASSERT_FALSE(history_.empty()) << "no local application data folder";
+    DeleteFileW(history_.c_str());
+    Scenario("");
+  }
+
+  // The emulated printer's scenario for the programs started from now on;
+  // every one of them appends to the test's transcript.
+  void Scenario(const std::string& lines) {
+    scenario_ = out_ + L"\\scenario.txt";
+    std::ofstream(scenario_.c_str(), std::ios::binary)
+        << lines << "transcript_file = " << Narrow(transcript_) << "\n";
+    SetEnvironmentVariableW(L"TKEMU_SCENARIO", scenario_.c_str());
+  }
+
+  // Runs tkstat.exe of `dir` (the build's folder by default) with its
+  // standard output and error in files of the test's folder, and kills it
+  // after `limit`.
+  Outcome Tkstat(const std::vector<const wchar_t*>& args, std::chrono::milliseconds limit = 60s,
+                 const std::wstring& dir = L"") {
+    Outcome run;
+    const std::wstring exe = (dir.empty() ? bin_ : dir) + L"\\tkstat.exe";
+    std::wstring command = L"\"" + exe + L"\"";
+    for (const wchar_t* a : args) {
+      command += L" ";
+      command += a;
+      run.command += (run.command.empty() ? "tkstat " : " ") + Narrow(a);
+    }
+    const std::wstring base = out_ + L"\\run-" + std::to_wstring(++runs_);
+    HANDLE in = StreamFile(L"NUL", false);
+    HANDLE out = StreamFile(base + L".out.txt", true);
+    HANDLE err = StreamFile(base + L".err.txt", true);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                       nullptr, out_.c_str(), &startup, &process);
+    for (HANDLE h : {in, out, err}) {
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    EXPECT_TRUE(started) << Narrow(exe) << ": error " << GetLastError();
+    if (!started) return run;
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process.hProcess, &code);
+      run.exitCode = static_cast<int>(code);
+    } else {
+      TerminateProcess(process.hProcess, 255);
+      WaitForSingleObject(process.hProcess, 5000);
+      ADD_FAILURE() << run.command << " did not end within " << limit.count() << " ms";
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    run.out = ReadFile(base + L".out.txt");
+    run.err = ReadFile(base + L".err.txt");
+    run.doc = json::parse(run.out, nullptr, false);
+    // The emulated printer says on standard error what it did not take.
+    EXPECT_EQ(run.err.find("tkmon emulator:"), std::string::npos) << run.Shown();
+    return run;
+  }
+
+  // Runs a verb with --json and checks the document's frame: the schema,
+  // the verb, and the exit code both as returned and as written.
+  Outcome Verb(int expectedCode, const std::vector<const wchar_t*>& args,
+               std::chrono::milliseconds limit = 60s, const std::wstring& dir = L"") {
+    Outcome run = Tkstat(args, limit, dir);
+    EXPECT_EQ(run.exitCode, expectedCode) << run.Shown();
+    EXPECT_TRUE(run.doc.is_object()) << "standard output is not one JSON document\n" << run.Shown();
+    if (!run.doc.is_object()) {
+      run.doc = json::object();
+      return run;
+    }
+    EXPECT_EQ(run.doc.value("schema", json()), 1) << run.Shown();
+    EXPECT_EQ(run.doc.value("verb", json()), Narrow(args.front())) << run.Shown();
+    EXPECT_EQ(run.doc.value("exit_code", json()), expectedCode) << run.Shown();
+    return run;
+  }
+
+  // A copy of the build's folder: the program, the library, the emulated
+  // printer and the data files but `missing`.
+  std::wstring ProgramFolderWithout(const wchar_t* missing) {
+    const std::wstring dir = out_ + L"\\programs";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    for (const wchar_t* f : {L"tkstat.exe", L"TkStat.dll", L"TKMON.DLL", L"HR70_0130.S",
+                             L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"}) {
+      EXPECT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE))
+          << Narrow(f);
+    }
+    EXPECT_TRUE(DeleteFileW((dir + L"\\" + missing).c_str())) << Narrow(missing);
+    return dir;
+  }
+
+  std::string Transcript() const { return ReadFile(transcript_); }
+
+  std::wstring bin_;
+  std::wstring out_;
+  std::wstring transcript_;
+  std::wstring scenario_;
+  std::wstring history_;
+  int runs_ = 0;
+};
+
+// The printer's values as the emulator holds them, some from the scenario
+// so that they cannot come from anywhere else (the printer's media name
+// follows two letters of its own, which the library drops).
+TEST_F(TkstatRun, ReadingVerbsReportWhatThePrinterHolds) {
+  InstallPrinters(kOneUsable);
+  Scenario("counter_life = 424242\ncounter_m = 31\nmedia = MD5x7\nresolution_h = 600\n");
+  struct Case {
+    const wchar_t* verb;
+    const char* pointer;
+    json expected;
+  };
+  const Case cases[] = {
+      {L"list", "/printers/0/name", "HR70 Printer"},
+      {L"list", "/printers/0/port", "USB001"},
+      {L"list", "/printers/0/usable", true},
+      {L"list", "/printers/0/reason", nullptr},
+      {L"list", "/printers/1/name", "Office Laser"},
+      {L"list", "/printers/1/usable", false},
+      {L"list", "/printers/1/reason", "no bidirectional support"},
+      {L"status", "/printer/name", "HR70 Printer"},
+      {L"status", "/printer/port", "USB001"},
+      {L"status", "/status/name", "TKSTAT_READY"},
+      {L"status", "/status/code", 0x10001},
+      {L"info", "/printer/port", "USB001"},
+      {L"info", "/info/firmware_version", kFirmwareBefore},
+      {L"info", "/info/serial_number", kSerial},
+      {L"info", "/info/media", "5x7"},
+      {L"info", "/info/resolution_h", 600},
+      {L"counters", "/counters/life", 424242},
+      {L"counters", "/counters/m", 31},
+  };
+  const std::wstring verbs[] = {L"list", L"status", L"info", L"counters"};
+  for (const std::wstring& verb : verbs) {
+    SCOPED_TRACE(Narrow(verb));
+    const Outcome run = Verb(0, {verb.c_str(), L"--json"});
+    for (const Case& c : cases) {
+      if (verb != c.verb) continue;
+      const json::json_pointer at(c.pointer);
+      ASSERT_TRUE(run.doc.contains(at)) << c.pointer << "\n" << run.Shown();
+      EXPECT_EQ(run.doc.at(at), c.expected) << c.pointer << "\n" << run.Shown();
+    }
+  }
+  // Every query went to the usable printer's port; list asked nothing.
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("\tUSB001\t"), std::string::npos);
+  EXPECT_EQ(transcript.find("\tLPT1:\t"), std::string::npos);
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+}
+
+// An offline printer and one without bidirectional support: no verb that
+// needs a printer guesses one, and the JSON says why each is not usable.
+TEST_F(TkstatRun, NoUsablePrinterSaysWhyForEach) {
+  InstallPrinters({{L"HR70 Offline", L"USB001", 0x800 | 0x400}, {L"Office Laser", L"LPT1:", 0}});
+  const std::vector<std::vector<const wchar_t*>> commands = {
+      {L"status", L"--json"},
+      {L"info", L"--json"},
+      {L"counters", L"--json"},
+      {L"update", L"--yes", L"--json"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(Narrow(command.front()));
+    const Outcome run = Verb(3, command);
+    ASSERT_TRUE(run.doc.contains("printers")) << run.Shown();
+    std::map<std::string, std::string> why;
+    for (const json& p : run.doc["printers"]) {
+      EXPECT_EQ(p.value("usable", json()), false) << p.dump();
+      why[p.value("name", std::string())] = p.value("reason", std::string());
+    }
+    EXPECT_EQ(why, (std::map<std::string, std::string>{
+                       {"HR70 Offline", "offline"}, {"Office Laser", "no bidirectional support"}}))
+        << run.Shown();
+    EXPECT_NE(run.err.find("no usable printer"), std::string::npos) << run.Shown();
+  }
+  EXPECT_EQ(Transcript(), "");  // no printer was asked anything
+  EXPECT_EQ(ReadFile(history_), "");
+}
+
+// A whole update, then a second run against the printer's saved state
+// finds it current and adds nothing to the history.
+TEST_F(TkstatRun, UpdateThenCurrent) {
+  InstallPrinters(kOneUsable);
+  const std::wstring state = out_ + L"\\printer.state";
+  DeleteFileW(state.c_str());
+  Scenario("restart_ms = 500\nstate_file = " + Narrow(state) + "\n");
+
+  const Outcome first = Verb(0, {L"update", L"--yes", L"--json"}, 120s);
+  EXPECT_EQ(first.doc.value("result", json()), "done") << first.Shown();
+  EXPECT_EQ(first.doc.value("failed_step", json(0)), nullptr);
+  EXPECT_EQ(first.doc.value("message", json()), "** Compleat **     Push END button.");
+  const json update = first.doc.value("update", json::object());
+  EXPECT_EQ(update.value("program", json()), "tkstat");
+  EXPECT_EQ(update.value("serial_number", json()), kSerial);
+  EXPECT_EQ(update.value("firmware", json::object()).value("before", json()), kFirmwareBefore);
+  EXPECT_EQ(update.value("firmware", json::object()).value("after", json()), kFirmwareAfter);
+  // The steps and the progress went to standard error, standard output
+  // holding the JSON alone.
+  EXPECT_NE(first.err.find("progress 100%"), std::string::npos) << first.Shown();
+  const std::string sent = Transcript();
+  EXPECT_NE(sent.find("FW_UPD"), std::string::npos);
+  EXPECT_NE(sent.find("TBL_CL"), std::string::npos);
+
+  const Outcome second = Verb(0, {L"update", L"--yes", L"--json"}, 120s);
+  EXPECT_EQ(second.doc.value("result", json()), "current") << second.Shown();
+  EXPECT_EQ(second.doc.value("update", json(0)), nullptr);
+  const std::string again = Transcript().substr(sent.size());
+  EXPECT_NE(again, "");  // it asked, reading the tables' versions among others
+  for (const char* write : {"FW_UPD", "TBL_CL", "TBL_WT"}) {
+    EXPECT_EQ(again.find(write), std::string::npos) << write;  // and wrote nothing
+  }
+
+  const Outcome info = Verb(0, {L"info", L"--json"});
+  EXPECT_EQ(info.doc.value("info", json::object()).value("firmware_version", json()),
+            kFirmwareAfter);
+  const Outcome history = Verb(0, {L"history", L"--json"});
+  ASSERT_EQ(history.doc.value("records", json::array()).size(), 1u) << history.Shown();
+  EXPECT_EQ(history.doc["records"][0].value("result", json()), "done");
+}
+
+// tkstat run from a folder without one colour-data file: the update stops
+// at its first step, before anything that changes the printer is sent.
+TEST_F(TkstatRun, MissingDataFileStopsAtTheFirstStep) {
+  InstallPrinters(kOneUsable);
+  const std::wstring dir = ProgramFolderWithout(L"HR70_300_0130.MTD");
+  ASSERT_FALSE(HasFailure());
+  const Outcome run = Verb(5, {L"update", L"--yes", L"--json"}, 60s, dir);
+  EXPECT_EQ(run.doc.value("result", json()), "data_file_error") << run.Shown();
+  EXPECT_EQ(run.doc.value("failed_step", json()), "data_files") << run.Shown();
+  EXPECT_NE(run.err.find("HR70_300_0130.MTD File Not Opend"), std::string::npos) << run.Shown();
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("\tUSB001\t"), std::string::npos);  // the status was asked
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
+}
+
+// Another update holds the machine-wide guard: tkstat sends nothing and
+// says so; once the guard is free, the same command goes on to the printer.
+TEST_F(TkstatRun, AnotherUpdateRunningSendsNothing) {
+  InstallPrinters(kOneUsable);
+  HANDLE guard = CreateMutexW(nullptr, TRUE, kUpdateGuard);
+  ASSERT_NE(guard, nullptr) << GetLastError();
+  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the guard was taken";
+  const Outcome busy = Verb(7, {L"update", L"--yes", L"--json"});
+  ReleaseMutex(guard);
+  CloseHandle(guard);
+  EXPECT_EQ(busy.doc.value("result", json()), "busy") << busy.Shown();
+  EXPECT_NE(busy.err.find("already running"), std::string::npos) << busy.Shown();
+  EXPECT_EQ(Transcript(), "");  // no FW_UPD, nor anything else
+  EXPECT_EQ(ReadFile(history_), "");
+
+  // The same run with the guard free reaches the printer, which here fails
+  // every exchange: the busy answer came from the guard alone.
+  Scenario("fail_from = 1\n");
+  const Outcome free = Verb(4, {L"update", L"--yes", L"--json"});
+  EXPECT_EQ(free.doc.value("result", json()), "printer_error") << free.Shown();
+  EXPECT_NE(Transcript(), "");
+}
+
+// UpdTool and tkstat, one after the other on the same PC, each append one
+// line per update they ran to the same history: UpdTool's whole update,
+// tkstat's, and tkstat's stopped at the data files (it got past START's
+// status query, so it is an update that stopped).
+// UpdTool's window needs a display; these run apart from the others.
+class TkstatWithUpdTool : public TkstatRun {};
+
+TEST_F(TkstatWithUpdTool, HistoryHoldsEveryUpdateOfBothPrograms) {
+  InstallPrinters(kOneUsable);
+  Scenario("restart_ms = 500\n");
+  {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Start(bin_ + L"\\UpdTool.exe", scenario_, out_));
+    MainWindow window;
+    ASSERT_TRUE(window.Find(tool.Id(), 30s)) << "no main window";
+    ASSERT_TRUE(WaitFor([&] { return window.Enabled(Element::Command1); }, 30s))
+        << "START disabled";
+    window.Click(Element::Command1);
+    const bool complete = WaitFor(
+        [&] { return window.Text(Element::Text5) == L"** Compleat **     Push END button."; },
+        120s);
+    window.Repaint(5s);
+    SaveScreenshot(out_ + L"\\updtool-end.bmp");
+    ASSERT_TRUE(complete) << Narrow(window.Text(Element::Text5));
+    window.Click(Element::Command2);
+    ASSERT_EQ(tool.WaitExit(20s), 0);
+  }
+  // The emulated printer starts again at 1.20 in each process.
+  const Outcome update = Verb(0, {L"update", L"--yes", L"--json"}, 120s);
+  EXPECT_EQ(update.doc.value("result", json()), "done") << update.Shown();
+  const Outcome missing =
+      Verb(5, {L"update", L"--yes", L"--json"}, 60s, ProgramFolderWithout(L"HR70_600_0130.MTD"));
+  EXPECT_EQ(missing.doc.value("failed_step", json()), "data_files") << missing.Shown();
+
+  const Outcome history = Verb(0, {L"history", L"--json"});
+  EXPECT_EQ(history.doc.value("location", json()), Narrow(history_));
+  EXPECT_EQ(history.doc.value("damaged_lines", json()), json::array());
+  const json records = history.doc.value("records", json::array());
+  struct Expected {
+    const char* program;
+    const char* result;
+    json failedStep;
+    json firmwareAfter;
+  };
+  const Expected expected[] = {
+      {"UpdTool", "done", nullptr, kFirmwareAfter},
+      {"tkstat", "done", nullptr, kFirmwareAfter},
+      {"tkstat", "stopped", "data_files", nullptr},
+  };
+  ASSERT_EQ(records.size(), std::size(expected)) << history.Shown();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& r = records[i];
+    EXPECT_EQ(r.value("schema", json()), 1);
+    EXPECT_EQ(r.value("program", json()), expected[i].program) << r.dump();
+    EXPECT_EQ(r.value("result", json()), expected[i].result) << r.dump();
+    EXPECT_EQ(r.value("failed_step", json(0)), expected[i].failedStep) << r.dump();
+    EXPECT_TRUE(r.value("time", json()).is_string()) << r.dump();
+    EXPECT_EQ(r.value("printer", json()), json({{"name", "HR70 Printer"}, {"port", "USB001"}}));
+    EXPECT_EQ(r.value("serial_number", json()), kSerial) << r.dump();
+    const json firmware = r.value("firmware", json::object());
+    EXPECT_EQ(firmware.value("before", json()), kFirmwareBefore) << r.dump();
+    EXPECT_EQ(firmware.value("after", json(0)), expected[i].firmwareAfter) << r.dump();
+  }
+  // One line each in the file itself.
+  const std::string file = ReadFile(history_);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3) << file;
+}
+
+}  // namespace
+}  // namespace e2e
