@@ -360,7 +360,12 @@ TEST_F(TkstatWithUpdTool, HistoryHoldsEveryUpdateOfBothPrograms) {
     ASSERT_TRUE(window.Find(tool.Id(), 30s)) << "no main window";
     ASSERT_TRUE(WaitFor([&] { return window.Enabled(Element::Command1); }, 30s))
         << "START disabled";
-    window.Click(Element::Command1);
+    // A posted click can be lost while wine is busy; START runs once
+    // whatever the number of clicks, so it is pressed until it takes.
+    for (int press = 0; press < 5 && window.Enabled(Element::Command1); ++press) {
+      window.Click(Element::Command1);
+      WaitFor([&] { return !window.Enabled(Element::Command1); }, 5s);
+    }
     const bool complete = WaitFor(
         [&] { return window.Text(Element::Text5) == L"** Compleat **     Push END button."; },
         120s);
