@@ -12,6 +12,20 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   targets=($(ls tests/fuzz/corpus))
 fi
+# The longest input of each target. The emulator's stream is cut into send
+# calls and every call goes through the whole printer, so an input costs in
+# proportion to its length: 1 KiB holds a whole update's frames, a long
+# payload's header (the reader takes any declared length), and enough
+# one-byte calls for the printer's timed steps (the target's delays are a
+# few calls long). Longer streams added no coverage and cut the rate to a
+# third. The reply targets need room for replies longer than the library's
+# 4 KiB area.
+max_len() {
+  case "$1" in
+    emulator_frames) echo 1024 ;;
+    *) echo 8192 ;;
+  esac
+}
 for t in "${targets[@]}"; do
   cmake --build --preset fuzz -j "$(nproc)" --target "fuzz_$t"
   work="build/fuzz/corpus/$t"
@@ -20,7 +34,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   log="build/fuzz/fuzz_$t.log"
   status=0
-  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len=8192 \
+  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
     -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -E "^(Done|SUMMARY|stat::number_of_executed_units)|ERROR|DEADLYSIGNAL|cov: .*DONE" "$log" || true
   if [[ $status -ne 0 ]]; then
