@@ -17,12 +17,15 @@ fi
 # proportion to its length: 1 KiB holds a whole update's frames, a long
 # payload's header (the reader takes any declared length), and enough
 # one-byte calls for the printer's timed steps (the target's delays are a
-# few calls long). Longer streams added no coverage and cut the rate to a
-# third. The reply targets need room for replies longer than the library's
-# 4 KiB area.
+# few calls long). The tool's input is the monitor's answers, one reply at
+# most 4,199 bytes: 4.5 KiB holds a reply longer than the library's 4 KiB
+# area and the rest of a whole update's answers (169 bytes when healthy).
+# Longer inputs of these two reached nothing more and ran at a third to a
+# half of the rate. The library's target keeps 8 KiB.
 max_len() {
   case "$1" in
     emulator_frames) echo 1024 ;;
+    tool_replies) echo 4608 ;;
     *) echo 8192 ;;
   esac
 }
