@@ -20,8 +20,9 @@ fi
 # few calls long). The tool's input is the monitor's answers, one reply at
 # most 4,199 bytes: 4.5 KiB holds a reply longer than the library's 4 KiB
 # area and the rest of a whole update's answers (169 bytes when healthy).
-# Longer inputs of these two reached nothing more and ran at a third to a
-# half of the rate. The library's target keeps 8 KiB.
+# Longer inputs of these two reached no further branch of the printer or the
+# tool, and ran at a third to a half of the rate. The library's target keeps
+# 8 KiB.
 max_len() {
   case "$1" in
     emulator_frames) echo 1024 ;;
