@@ -12,6 +12,24 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   targets=($(ls tests/fuzz/corpus))
 fi
+# The longest input of each target. The emulator's stream is cut into send
+# calls and every call goes through the whole printer, so an input costs in
+# proportion to its length: 1 KiB holds a whole update's frames, a long
+# payload's header (the reader takes any declared length), and enough
+# one-byte calls for the printer's timed steps (the target's delays are a
+# few calls long). The tool's input is the monitor's answers, one reply at
+# most 4,199 bytes: 4.5 KiB holds a reply longer than the library's 4 KiB
+# area and the rest of a whole update's answers (169 bytes when healthy).
+# Longer inputs of these two reached no further branch of the printer or the
+# tool, and ran at a third to a half of the rate. The library's target keeps
+# 8 KiB.
+max_len() {
+  case "$1" in
+    emulator_frames) echo 1024 ;;
+    tool_replies) echo 4608 ;;
+    *) echo 8192 ;;
+  esac
+}
 for t in "${targets[@]}"; do
   cmake --build --preset fuzz -j "$(nproc)" --target "fuzz_$t"
   work="build/fuzz/corpus/$t"
@@ -20,7 +38,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   log="build/fuzz/fuzz_$t.log"
   status=0
-  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len=8192 \
+  build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
     -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -E "^(Done|SUMMARY|stat::number_of_executed_units)|ERROR|DEADLYSIGNAL|cov: .*DONE" "$log" || true
   if [[ $status -ne 0 ]]; then

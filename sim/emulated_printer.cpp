@@ -97,11 +97,32 @@ EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait,
     : scenario_(std::move(scenario)),
       now_(std::move(now)),
       wait_(std::move(wait)),
-      state_(scenario_.initial),
+      startState_(scenario_.initial),
       sink_(std::move(sink)) {
   if (!sink_) sink_ = std::make_unique<FileSink>(scenario_.stateFile, scenario_.transcriptFile);
   // No state file yet is a printer that never ran: it keeps its scenario.
-  if (!scenario_.stateFile.empty()) LoadState(scenario_.stateFile, &state_);
+  if (!scenario_.stateFile.empty()) LoadState(scenario_.stateFile, &startState_);
+  state_ = startState_;
+}
+
+void EmulatedPrinter::Reset() {
+  state_ = startState_;
+  reader_ = FrameReader();
+  calls_ = 0;
+  statusIndex_ = 0;
+  rewriteAt_ = 0;
+  updateMode_ = false;
+  restarting_ = false;
+  restartUntil_ = 0;
+  lastReceived_ = 0;
+  pendingVersion_.clear();
+  systemErrorsLeft_ = 0;
+  transcript_.clear();
+  frames_.clear();
+  unexpected_.clear();
+  resyncing_ = false;
+  sinkErrors_ = 0;
+  lastSinkError_.clear();
 }
 
 std::string EmulatedPrinter::StatusPayload() {
@@ -269,18 +290,18 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   if (calls_ == scenario_.powerCutAt) {  // the call is lost, and the printer starts again
     LoseSync(breaksFrame);
     PowerUp();
-    Record(entry);
+    Record(std::move(entry));
     return 0;
   }
   if (scriptedFault || restarting_) {  // the device is not there
     LoseSync(breaksFrame);
-    Record(entry);
+    Record(std::move(entry));
     return 0;
   }
   if (code != kSend && code != kSendRead) {
     NoteUnexpected("control code " + std::to_string(code));
     if (scenario_.strict) {
-      Record(entry);
+      Record(std::move(entry));
       return 0;
     }
   }
@@ -310,7 +331,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
     frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->length));
     const auto& cmd = *f;
     if (!scenario_.failCommand.empty() && cmd.name == scenario_.failCommand) {
-      Record(entry);  // refused: the frame has no effect
+      Record(std::move(entry));  // refused: the frame has no effect
       return 0;
     }
     if (!LengthFormFits(cmd)) {
@@ -360,8 +381,9 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
       if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
     }
   }
-  Record(entry);
-  return entry.result;
+  const std::int32_t result = entry.result;
+  Record(std::move(entry));
+  return result;
 }
 
 void EmulatedPrinter::PowerUp() {
@@ -383,9 +405,9 @@ void EmulatedPrinter::Persist() {
   if (!sink_->Save(state_)) SinkFailed("the state could not be saved");
 }
 
-void EmulatedPrinter::Record(const TranscriptEntry& e) {
+void EmulatedPrinter::Record(TranscriptEntry&& e) {
   if (!sink_->Append(e)) SinkFailed("the transcript could not be written");
-  transcript_.push_back(e);
+  transcript_.push_back(std::move(e));
 }
 
 void EmulatedPrinter::SinkFailed(const char* what) {

@@ -126,6 +126,13 @@ class EmulatedPrinter final : public tkstat::Monitor {
                          std::uint32_t inLength, void* out, std::uint32_t outCapacity,
                          std::uint32_t* outCount) override;
 
+  // Back to the printer as it was built, as if made anew: the state it
+  // started with, no call made, nothing received or pending, and the
+  // transcript, frame log, unexpected list and sink errors emptied. The
+  // scenario, clock and sink stay; the lists keep their storage, so that a
+  // printer reset between runs (a fuzzer's) need not grow them again.
+  void Reset();
+
   const PrinterState& State() const { return state_; }
   const std::vector<TranscriptEntry>& Transcript() const { return transcript_; }
   // The frames received so far, in order (the image of a firmware write is
@@ -156,12 +163,13 @@ class EmulatedPrinter final : public tkstat::Monitor {
   // Back from a power loss: what was held in memory is gone.
   void PowerUp();
   void Persist();
-  void Record(const TranscriptEntry& e);
+  void Record(TranscriptEntry&& e);
   void SinkFailed(const char* what);
 
   Scenario scenario_;
   Clock now_;
   Wait wait_;
+  PrinterState startState_;  // the scenario's, or what the state file held
   PrinterState state_;
   FrameReader reader_;
   std::int64_t calls_ = 0;

@@ -70,6 +70,7 @@ std::size_t FrameReader::Pending() const {
 void FrameReader::Clear() {
   buffer_.clear();
   start_ = 0;
+  awaited_ = 0;
   long_.reset();
   longLeft_ = 0;
   ready_.clear();
@@ -87,6 +88,8 @@ std::optional<Frame> FrameReader::Next() {
     ready_.pop_front();
     return f;
   }
+  if (awaited_ != 0 && buffer_.size() - start_ < awaited_) return std::nullopt;
+  awaited_ = 0;
   while (!long_ && buffer_.size() - start_ >= 2) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(buffer_.data()) + start_;
     const std::size_t pending = buffer_.size() - start_;
@@ -118,7 +121,10 @@ std::optional<Frame> FrameReader::Next() {
       start_ = 0;
       return std::nullopt;
     }
-    if (pending < total) return std::nullopt;
+    if (pending < total) {
+      awaited_ = total;
+      return std::nullopt;
+    }
     f.payload.assign(buffer_, start_ + kHeaderSize, std::min(f.length, kKeptPayload));
     start_ += total;
     if (start_ == buffer_.size()) {

@@ -68,6 +68,10 @@ class FrameReader {
 
   std::string buffer_;
   std::size_t start_ = 0;
+  // The bytes the frame at start_ takes in all, once its header was read
+  // and its payload is still arriving; 0 otherwise. Spares reading the
+  // header again at every piece of its payload.
+  std::size_t awaited_ = 0;
   std::size_t skipped_ = 0;
   std::optional<Frame> long_;  // a long frame still arriving
   std::size_t longLeft_ = 0;   // its payload bytes yet to come

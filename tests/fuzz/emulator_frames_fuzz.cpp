@@ -24,12 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every byte is framed, skipped or still pending: none lost, none made up.
   if (framed + reader.Skipped() + reader.Pending() != length) __builtin_trap();
 
-  std::uint64_t now = 0;
-  sim::Scenario scenario;
-  scenario.restartMs = 5;
-  scenario.strict = false;  // answers what it can, so the input reaches every reply
-  sim::EmulatedPrinter printer(scenario, [&now] { return now; });
+  // One printer serves every input and is reset to the printer it was
+  // built as after each: building it anew and growing its transcript again
+  // cost more than most inputs. It is reset at the end so that what a run
+  // allocates is freed within the run; libFuzzer takes a run with more
+  // allocations than frees for a possible leak and runs it again.
+  static std::uint64_t now = 0;
+  static sim::EmulatedPrinter printer = [] {
+    sim::Scenario scenario;
+    // Short delays, so that short inputs see the printer get ready for
+    // the update and come back from its restart (a call takes 3 ms).
+    scenario.rewriteDelayMs = 30;
+    scenario.restartMs = 5;
+    scenario.strict = false;  // answers what it can, so the input reaches every reply
+    return sim::EmulatedPrinter(scenario, [] { return now; });
+  }();
+  now = 0;
   std::uint8_t reply[4096];
+  std::size_t calls = 0;
   for (std::size_t at = 0; at < length; at += piece) {
     const std::size_t n = length - at < piece ? length - at : piece;
     std::uint32_t count = 0xFFFFFFFF;
@@ -37,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     printer.IoControl(u"USB001", code, stream + at, static_cast<std::uint32_t>(n), reply,
                       sizeof reply, &count);
     if (count > sizeof reply) __builtin_trap();
+    // Each call is in the transcript, as sent and when.
+    const auto& transcript = printer.Transcript();
+    if (transcript.size() != ++calls) __builtin_trap();
+    if (transcript.back().sentLength != n || transcript.back().timeMs != now) __builtin_trap();
     now += 3;
   }
+  printer.Reset();
   return 0;
 }

@@ -46,33 +46,48 @@ class MemoryFiles final : public updtool::Files {
   std::map<std::string, std::string> files;
 };
 
+// The window, the clock and the data files serve every input. The window
+// and the clock are reset after each run, so that what a run allocates is
+// freed within it (libFuzzer takes more allocations than frees in a run for
+// a possible leak and runs the input again) and their logs keep their
+// storage.
+struct Rig {
+  Rig() {
+    files.files["C:\\tool\\HR70_0130.S"] = "S00D0000485237302020312E3330EF\r\n";
+    files.files["C:\\tool\\HR70_300_0130.MTD"] = "table 300";
+    files.files["C:\\tool\\HR70_600_0130.MTD"] = "table 600 data";
+  }
+  updtool::testing::FakeWindow window;
+  updtool::testing::VirtualClock clock;
+  MemoryFiles files;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Rig rig;
+  updtool::testing::FakeWindow& window = rig.window;
+  updtool::testing::VirtualClock& clock = rig.clock;
   fuzzing::Input in(data, size);
   const bool hr30 = (in.Byte() & 1) != 0;
   fuzzing::FuzzMonitor monitor(in);
   updtool::DirectTkStat api(monitor);
-  updtool::testing::FakeWindow window;
   updtool::testing::FakeSpooler spooler;
   spooler.printers = {updtool::testing::Usable("HR", "USB001")};
-  updtool::testing::VirtualClock clock;
-  MemoryFiles files;
-  files.files["C:\\tool\\HR70_0130.S"] = "S00D0000485237302020312E3330EF\r\n";
-  files.files["C:\\tool\\HR70_300_0130.MTD"] = "table 300";
-  files.files["C:\\tool\\HR70_600_0130.MTD"] = "table 600 data";
   updtool::ToolState state;
   updtool::ToolConstants constants;
   if (hr30) constants.targetModel = u"HR30";
-  updtool::ToolContext ctx{window, spooler, clock, files, api, state, constants};
+  updtool::ToolContext ctx{window, spooler, clock, rig.files, api, state, constants};
   updtool::Form1 form(ctx);
   window.Connect(&form);
   // A technician presses END once the tool offers it after giving up on the
-  // printer's restart.
+  // printer's restart. The window is asked at every poll of the restart, so
+  // the message is made a Text once: comparing with the bare array measured
+  // its length each time.
+  static const updtool::Text noRestart = updtool::kNoRestartMessage;
   window.AtRefresh(
       [](const updtool::testing::FakeWindow& w) {
-        return w[Element::Command2].enabled &&
-               w[Element::Text5].caption == updtool::kNoRestartMessage;
+        return w[Element::Command2].enabled && w[Element::Text5].caption == noRestart;
       },
       Element::Command2);
 
@@ -80,5 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!form.Ended() && window[Element::Command1].enabled) window.Press(Element::Command1);
   // No run outlasts the tool's bounds.
   if (clock.now > 15ull * 60 * 1000) __builtin_trap();
+
+  window.Reset();
+  clock.now = 0;
+  clock.waits.clear();
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -278,6 +280,106 @@ TEST(StrictPrinter, ForgivesTheRestOfADroppedFrame) {
   EXPECT_EQ(send("\x1bPSTATUS                        ", 0x22003C), 1);  // whole frames only
   EXPECT_EQ(send("DATA"), 0);                                           // in step again: counted
   EXPECT_EQ(p.Unexpected().size(), 1u);
+}
+
+// A reset printer is the printer it was built as: whatever the calls
+// before left behind (status answers used up, calls counted, update mode, a
+// restart under way, a frame half received, tables, counters, the logs),
+// the same calls after the reset get what they get from a new printer.
+TEST(PrinterReset, ActsAsANewPrinter) {
+  struct Refusing final : PrinterSink {
+    bool Save(const PrinterState&) override { return false; }
+    bool Append(const TranscriptEntry&) override { return true; }
+  };
+  Scenario s;
+  s.statusSequence = {"1200\r", "1300\r"};
+  s.failExchange = 3;
+  s.systemErrorPolls = 2;
+  s.rewriteDelayMs = 10;
+  s.restartMs = 100;
+  s.initial.tables = {{"OLD", "old data"}};
+  std::uint64_t now = 0;
+  const auto make = [&] {
+    return std::make_unique<EmulatedPrinter>(
+        s, [&now] { return now; }, EmulatedPrinter::Wait{}, std::make_unique<Refusing>());
+  };
+  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const auto program = [&](tkstat::Transport& t, std::int32_t port) {
+    tkstat::SetDataWrite(t, port, Cmd::kFlashProgram, image.data(),
+                         static_cast<std::int32_t>(image.size()));
+  };
+  const auto send = [](EmulatedPrinter& p, const std::string& bytes) {
+    p.IoControl(u"USB001", tkstat::kIoctlSend, bytes.data(),
+                static_cast<std::uint32_t>(bytes.size()), nullptr, 0, nullptr);
+  };
+  // What the printer has made of a run, all of it.
+  const auto seen = [](const EmulatedPrinter& p) {
+    std::string text = StateText(p.State());
+    for (const auto& e : p.Transcript()) text += TranscriptLine(e);
+    for (const auto& f : p.FrameLog()) text += f + "\n";
+    for (const auto& u : p.Unexpected()) text += u + "\n";
+    return text + "sink errors " + std::to_string(p.SinkErrors()) + " " + p.LastSinkError();
+  };
+  // The calls after the reset, from time 0.
+  const auto after = [&](EmulatedPrinter& p) {
+    now = 0;
+    tkstat::Transport t(&p);
+    const std::int32_t port = t.PortInitialize(u"USB001");
+    send(p, "yy");  // counted unless the printer still thinks itself out of step
+    std::string answers;
+    for (int i = 0; i < 4; ++i, now += 50) {
+      answers += std::to_string(tkstat::GetStatus(t, port)) + " ";
+    }
+    std::string text(4089, '\0');
+    for (const Cmd c : {Cmd::kFirmwareVersion, Cmd::kColorChecksum, Cmd::kColorVersionRead}) {
+      tkstat::TextQuery(t, port, c, TextRule::kWhole, text.data());
+      answers += text.c_str() + std::string("|");
+    }
+    answers += std::to_string(tkstat::NumberQuery(t, port, Cmd::kCounterA));
+    return answers + "\n" + seen(p);
+  };
+  struct Before {
+    const char* what;
+    std::function<void(EmulatedPrinter&, tkstat::Transport&, std::int32_t)> calls;
+  };
+  const Before cases[] = {
+      {"a frame half received, in update mode after a restart",
+       [&](EmulatedPrinter& p, tkstat::Transport& t, std::int32_t port) {
+         for (int i = 0; i < 3; ++i) tkstat::GetStatus(t, port);
+         tkstat::SetClearCounter(t, port, 'A');
+         const std::string version = "NEW";
+         tkstat::SetColorDataVersion(t, port, version.data(), 3);
+         tkstat::SendFrame(t, port, Cmd::kFlashRewrite);
+         now += 20;
+         program(t, port);
+         now += 100;
+         tkstat::GetStatus(t, port);  // back, with a system error still to come
+         send(p, "xx");
+         tkstat::SendFrame(t, port, Cmd::kFlashRewrite);
+         send(p, "\x1bPSTAT");
+       }},
+      {"a restart under way",
+       [&](EmulatedPrinter& p, tkstat::Transport& t, std::int32_t port) {
+         for (int i = 0; i < 3; ++i) tkstat::GetStatus(t, port);
+         tkstat::SendFrame(t, port, Cmd::kColorDataClear);
+         tkstat::SendFrame(t, port, Cmd::kFlashRewrite);
+         now += 20;
+         program(t, port);
+         send(p, "\x1bPSTAT");  // dropped while it restarts: out of step
+       }},
+  };
+  const std::unique_ptr<EmulatedPrinter> fresh = make();
+  const std::string expected = after(*fresh);
+  for (const Before& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<EmulatedPrinter> p = make();
+    now = 1000;
+    tkstat::Transport t(p.get());
+    c.calls(*p, t, t.PortInitialize(u"USB001"));
+    ASSERT_NE(seen(*p), seen(*make()));  // the calls left something behind
+    p->Reset();
+    EXPECT_EQ(after(*p), expected);
+  }
 }
 
 // State and transcript writes that fail are counted and reported, and the
