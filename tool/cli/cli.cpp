@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ std::string StatusName(std::int32_t code) {
     if (s.code == code) return s.name;
   }
   return "unknown";
+}
+
+// A JSON document as tkstat writes it: indented, valid UTF-8, one line break
+// at the end.
+std::string Dump(const json& document) {
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::string Hex(std::int32_t code) {
@@ -140,7 +147,7 @@ class Command {
       json out = {{"schema", history::kSchemaVersion}, {"verb", o_.verb}};
       out.update(document);
       out["exit_code"] = code;
-      s_.console.Out(out.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+      s_.console.Out(Dump(out));
     }
     return code;
   }
@@ -172,6 +179,10 @@ class Command {
   // A text query's answer as UTF-8, or null when the query failed.
   json TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port);
   json NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port);
+  using Field = std::pair<const char*, json>;
+  // Ends `info` or `counters`: the answers under `section` in the
+  // document, and a line each for people.
+  int Report(json document, const char* section, std::initializer_list<Field> fields);
 
   Services& s_;
   Options o_;
@@ -280,49 +291,47 @@ int Command::Info() {
   json doc = json::object();
   std::int32_t port = 0;
   if (auto code = Open(doc, &port)) return *code;
-  const std::pair<const char*, json> fields[] = {
-      {"firmware_version", TextQuery(&TkStatApi::RnGetVersion, port)},
-      {"serial_number", TextQuery(&TkStatApi::RnGetSerialNo, port)},
-      {"sensor", TextQuery(&TkStatApi::RnGetSensorInfo, port)},
-      {"media", TextQuery(&TkStatApi::RnGetMedia, port)},
-      {"media_lot", TextQuery(&TkStatApi::RnGetMediaLotNo, port)},
-      {"resolution_h", NumberQuery(&TkStatApi::RnGetResolutionH, port)},
-      {"resolution_v", NumberQuery(&TkStatApi::RnGetResolutionV, port)},
-      {"free_buffer", NumberQuery(&TkStatApi::RnGetFreeBuffer, port)},
-      {"color_data_version", TextQuery(&TkStatApi::RnGetColorDataVersion, port)},
-      {"color_data_checksum", TextQuery(&TkStatApi::RnGetColorDataChecksum, port)},
-  };
-  json info = json::object();
-  for (const auto& [key, value] : fields) {
-    info[key] = value;
-    Say(std::string(key) + ": " + Shown(value));
-  }
-  doc["info"] = std::move(info);
-  return Finish(kExitOk, std::move(doc));
+  return Report(std::move(doc), "info",
+                {
+                    {"firmware_version", TextQuery(&TkStatApi::RnGetVersion, port)},
+                    {"serial_number", TextQuery(&TkStatApi::RnGetSerialNo, port)},
+                    {"sensor", TextQuery(&TkStatApi::RnGetSensorInfo, port)},
+                    {"media", TextQuery(&TkStatApi::RnGetMedia, port)},
+                    {"media_lot", TextQuery(&TkStatApi::RnGetMediaLotNo, port)},
+                    {"resolution_h", NumberQuery(&TkStatApi::RnGetResolutionH, port)},
+                    {"resolution_v", NumberQuery(&TkStatApi::RnGetResolutionV, port)},
+                    {"free_buffer", NumberQuery(&TkStatApi::RnGetFreeBuffer, port)},
+                    {"color_data_version", TextQuery(&TkStatApi::RnGetColorDataVersion, port)},
+                    {"color_data_checksum", TextQuery(&TkStatApi::RnGetColorDataChecksum, port)},
+                });
 }
 
 int Command::Counters() {
   json doc = json::object();
   std::int32_t port = 0;
   if (auto code = Open(doc, &port)) return *code;
-  const std::pair<const char*, json> fields[] = {
-      {"life", NumberQuery(&TkStatApi::RnGetCounterL, port)},
-      {"a", NumberQuery(&TkStatApi::RnGetCounterA, port)},
-      {"b", NumberQuery(&TkStatApi::RnGetCounterB, port)},
-      {"matte", NumberQuery(&TkStatApi::GetCounterMatte, port)},
-      {"m", NumberQuery(&TkStatApi::GetCounterM, port)},
-      {"p", NumberQuery(&TkStatApi::GetCounterP, port)},
-      {"print_quantity", NumberQuery(&TkStatApi::RnGetPQTY, port)},
-      {"media", NumberQuery(&TkStatApi::RnGetMediaCounter, port)},
-      {"media_r", NumberQuery(&TkStatApi::GetMediaCounter_R, port)},
-  };
-  json counters = json::object();
+  return Report(std::move(doc), "counters",
+                {
+                    {"life", NumberQuery(&TkStatApi::RnGetCounterL, port)},
+                    {"a", NumberQuery(&TkStatApi::RnGetCounterA, port)},
+                    {"b", NumberQuery(&TkStatApi::RnGetCounterB, port)},
+                    {"matte", NumberQuery(&TkStatApi::GetCounterMatte, port)},
+                    {"m", NumberQuery(&TkStatApi::GetCounterM, port)},
+                    {"p", NumberQuery(&TkStatApi::GetCounterP, port)},
+                    {"print_quantity", NumberQuery(&TkStatApi::RnGetPQTY, port)},
+                    {"media", NumberQuery(&TkStatApi::RnGetMediaCounter, port)},
+                    {"media_r", NumberQuery(&TkStatApi::GetMediaCounter_R, port)},
+                });
+}
+
+int Command::Report(json document, const char* section, std::initializer_list<Field> fields) {
+  json answers = json::object();
   for (const auto& [key, value] : fields) {
-    counters[key] = value;
+    answers[key] = value;
     Say(std::string(key) + ": " + Shown(value));
   }
-  doc["counters"] = std::move(counters);
-  return Finish(kExitOk, std::move(doc));
+  document[section] = std::move(answers);
+  return Finish(kExitOk, std::move(document));
 }
 
 bool StartsWith(const updtool::Text& text, std::u16string_view prefix) {
@@ -481,16 +490,12 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     return kExitOk;
   } catch (const CLI::ParseError& e) {
     services.console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
-    bool json = false;
-    for (const std::string& a : utf8) json = json || a == "--json";
-    if (json) {
-      services.console.Out(
-          nlohmann::ordered_json({{"schema", history::kSchemaVersion},
-                                  {"verb", nullptr},
-                                  {"error", e.what()},
-                                  {"exit_code", kExitUsage}})
-              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-          "\n");
+    const bool wantsJson = std::find(utf8.begin(), utf8.end(), "--json") != utf8.end();
+    if (wantsJson) {
+      services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
+                                      {"verb", nullptr},
+                                      {"error", e.what()},
+                                      {"exit_code", kExitUsage}})));
     }
     return kExitUsage;
   }
@@ -508,13 +513,10 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     services.window.FinishOutput();
     if (o.json) {
       const auto& m = services.window.messages();
-      services.console.Out(
-          nlohmann::ordered_json({{"schema", history::kSchemaVersion},
-                                  {"verb", o.verb},
-                                  {"error", m.empty() ? std::string() : ToUtf8(m.back())},
-                                  {"exit_code", kExitLibraryError}})
-              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-          "\n");
+      services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
+                                      {"verb", o.verb},
+                                      {"error", m.empty() ? std::string() : ToUtf8(m.back())},
+                                      {"exit_code", kExitLibraryError}})));
     }
     return kExitLibraryError;
   }
