@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace fuzzing {
 
@@ -18,10 +18,11 @@ class Input {
     for (int i = 0; i < bytes; ++i) v = (v << 8) | Byte();
     return v;
   }
-  std::string Bytes(std::size_t n) {
+  // The next n bytes, or as many as are left; a view into the input.
+  std::string_view Bytes(std::size_t n) {
     const std::size_t left = at_ < size_ ? size_ - at_ : 0;
     if (n > left) n = left;
-    std::string s(reinterpret_cast<const char*>(data_ + at_), n);
+    const std::string_view s(reinterpret_cast<const char*>(data_ + at_), n);
     at_ += n;
     return s;
   }

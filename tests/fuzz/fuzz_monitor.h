@@ -3,8 +3,10 @@
 // reports, which may claim more than it wrote.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "fuzz_input.h"
 #include "transport/monitor.h"
@@ -18,19 +20,25 @@ class FuzzMonitor final : public tkstat::Monitor {
                          std::uint32_t outCapacity, std::uint32_t* outCount) override {
     if (in_.Empty()) return 0;  // the printer is gone once the input is used up
     const std::uint8_t how = in_.Byte();
-    std::string reply;
+    // The reply goes straight into the caller's buffer, cut at its capacity.
+    auto* to = static_cast<char*>(out);
+    std::size_t n = 0;
+    const auto put = [&](std::string_view bytes) {
+      const std::size_t k = std::min<std::size_t>(bytes.size(), outCapacity - n);
+      if (to != nullptr && k > 0) std::memcpy(to + n, bytes.data(), k);
+      n += k;
+    };
     if ((how & 0x3) == 0) {
-      reply = in_.Bytes(in_.Number(2));  // raw bytes, any prefix
+      put(in_.Bytes(in_.Number(2)));  // raw bytes, any prefix
     } else {
-      const std::string payload = in_.Bytes(in_.Number(2) % 4200);
+      const std::string_view payload = in_.Bytes(in_.Number(2) % 4200);
       char prefix[16];
       const long declared = (how & 0x4) != 0 ? static_cast<long>(in_.Number(2)) - 16
                                              : static_cast<long>(payload.size());
       std::snprintf(prefix, sizeof prefix, "%08ld", declared);
-      reply = std::string(prefix, 8) + payload;
+      put(std::string_view(prefix, 8));
+      put(payload);
     }
-    const std::size_t n = reply.size() < outCapacity ? reply.size() : outCapacity;
-    if (out != nullptr && n > 0) std::memcpy(out, reply.data(), n);
     if (outCount != nullptr) {
       *outCount = (how & 0x8) != 0 ? in_.Number(4) : static_cast<std::uint32_t>(n);
     }

@@ -2,102 +2,201 @@
 // print position) through its whole logic: start-up, START with both
 // transfers and, for an HR30 target, the gate and the carry-over, with the
 // library core over a monitor that answers from the fuzzer's input.
+//
+// The window, spooler, clock and files here are the leanest that the logic
+// can run against: no logs, no script, nothing allocated that the logic
+// does not ask for. They serve every input and are reset after each run, so
+// that what a run allocates is freed within it (libFuzzer takes more
+// allocations than frees in a run for a possible leak and runs the input
+// again). What a window or spooler of a healthy tool never sees traps.
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "fake_spooler.h"
-#include "fake_window.h"
 #include "fuzz_monitor.h"
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
-#include "state/text.h"
+#include "state/elements.h"
 #include "transfer/firmware_transfer.h"
-#include "virtual_clock.h"
 
 namespace {
 
 using updtool::Element;
+using updtool::Text;
+
+class FuzzWindow final : public updtool::Window {
+ public:
+  FuzzWindow() { Reset(); }
+
+  void Reset() {
+    std::size_t i = 0;
+    for (const updtool::ElementDesign& d : updtool::Form1Design()) {
+      captions_[i].assign(d.content);
+      enabled_[i] = d.enabled;
+      ++i;
+    }
+    events_ = nullptr;
+    ended_ = false;
+    endOffered_ = false;
+  }
+  void Connect(updtool::Form1Events* events) { events_ = events; }
+  bool Enabled(Element e) const { return enabled_[Index(e)]; }
+  void Press(Element button) {
+    if (Enabled(button)) events_->Click(button);
+  }
+
+  void SetCaption(Element e, const Text& text) override {
+    Use();
+    captions_[Index(e)] = text;
+  }
+  Text Caption(Element e) override { return captions_[Index(e)]; }
+  void SetForeColor(Element, updtool::Color) override { Use(); }
+  void SetBold(Element, bool) override { Use(); }
+  void SetVisible(Element, bool) override { Use(); }
+  void SetEnabled(Element e, bool enabled) override {
+    Use();
+    enabled_[Index(e)] = enabled;
+  }
+  void SetProgress(std::int32_t value) override {
+    Use();
+    if (value < 0 || value > 100) __builtin_trap();
+  }
+  void SetUpdateCourse(updtool::UpdateCourse) override { Use(); }
+  updtool::MessageAnswer MessageBox(const Text&, updtool::MessageButtons buttons) override {
+    Use();
+    // The only such box says that no printer was found; this spooler always
+    // has one.
+    if (buttons == updtool::MessageButtons::kAbortRetryIgnore) __builtin_trap();
+    return updtool::MessageAnswer::kOk;
+  }
+  // A technician presses END once the tool offers it after giving up on the
+  // printer's restart (once: the logic ends the program there).
+  void Refresh() override {
+    Use();
+    if (endOffered_ || !Enabled(Element::Command2)) return;
+    if (captions_[Index(Element::Text5)] != kNoRestart) return;
+    endOffered_ = true;
+    events_->Click(Element::Command2);
+  }
+  void EndProgram() override {
+    Use();
+    ended_ = true;
+  }
+  // The dialog shows only with several usable printers; there is one.
+  void ShowPortSetting(updtool::PortSettingEvents&) override { __builtin_trap(); }
+  void AddComboItem(const Text&) override { __builtin_trap(); }
+  void SetComboIndex(std::int32_t) override { __builtin_trap(); }
+  std::int32_t ComboIndex() override { __builtin_trap(); }
+  void UnloadPortSetting() override { __builtin_trap(); }
+
+ private:
+  static constexpr std::u16string_view kNoRestart = updtool::kNoRestartMessage;
+  static std::size_t Index(Element e) { return static_cast<std::size_t>(e); }
+  // Nothing may touch the window once the program has ended.
+  void Use() const {
+    if (ended_) __builtin_trap();
+  }
+
+  static constexpr std::size_t kElements = static_cast<std::size_t>(Element::kCount);
+  std::array<Text, kElements> captions_;
+  std::array<bool, kElements> enabled_{};
+  updtool::Form1Events* events_ = nullptr;
+  bool ended_ = false;
+  bool endOffered_ = false;
+};
+
+// One usable printer, "HR" on USB001.
+class OnePrinter final : public updtool::Spooler {
+ public:
+  std::vector<Text> DeviceNames() override { return {u"HR"}; }
+  bool OpenPrinter(const std::string& name, updtool::PrinterHandle* handle) override {
+    if (name != "HR") return false;
+    *handle = 1;
+    return true;
+  }
+  std::uint32_t Info5Size(updtool::PrinterHandle) override { return 64; }
+  bool GetInfo5(updtool::PrinterHandle, std::uint32_t, updtool::PrinterInfo5* info) override {
+    info->portName = "USB001";
+    info->attributes = updtool::kPrinterAttributeEnableBidi;
+    return true;
+  }
+  void ClosePrinter(updtool::PrinterHandle) override {}
+  std::string ToHostCodePage(std::u16string_view text) override { return updtool::Narrow(text); }
+  Text FromHostCodePage(std::string_view bytes) override { return updtool::Widen(bytes); }
+};
+
+// Every wait returns at once and moves the time on.
+class FastClock final : public updtool::Clock {
+ public:
+  void Sleep(std::uint32_t ms) override { now += ms; }
+  std::uint64_t NowMs() override { return now; }
+  std::uint64_t now = 0;
+};
 
 // Data files kept in memory: small, so that every input runs quickly.
 class MemoryFiles final : public updtool::Files {
  public:
-  updtool::Text ToolDirectory() override { return u"C:\\tool"; }
-  std::unique_ptr<updtool::ReadableFile> OpenForRead(const updtool::Text& path) override {
-    const auto it = files.find(updtool::Narrow(path));
-    if (it == files.end()) return nullptr;
-    struct File final : updtool::ReadableFile {
-      std::string bytes;
-      std::size_t at = 0;
-      std::int64_t Length() override { return static_cast<std::int64_t>(bytes.size()); }
-      bool Read(std::span<std::uint8_t> into) override {
-        const std::size_t n = std::min(into.size(), bytes.size() - at);
-        std::copy_n(bytes.data() + at, n, reinterpret_cast<char*>(into.data()));
-        at += n;
-        return n == into.size();
-      }
-    };
-    auto f = std::make_unique<File>();
-    f->bytes = it->second;
-    return f;
+  Text ToolDirectory() override { return u"C:\\tool"; }
+  std::unique_ptr<updtool::ReadableFile> OpenForRead(const Text& path) override {
+    for (const auto& [name, bytes] : kFiles) {
+      if (path == name) return std::make_unique<File>(bytes);
+    }
+    return nullptr;
   }
-  std::map<std::string, std::string> files;
+
+ private:
+  struct File final : updtool::ReadableFile {
+    explicit File(std::string_view b) : bytes(b) {}
+    std::string_view bytes;
+    std::size_t at = 0;
+    std::int64_t Length() override { return static_cast<std::int64_t>(bytes.size()); }
+    bool Read(std::span<std::uint8_t> into) override {
+      const std::size_t n = std::min(into.size(), bytes.size() - at);
+      std::copy_n(bytes.data() + at, n, reinterpret_cast<char*>(into.data()));
+      at += n;
+      return n == into.size();
+    }
+  };
+  static constexpr std::pair<std::u16string_view, std::string_view> kFiles[] = {
+      {u"C:\\tool\\HR70_0130.S", "S00D0000485237302020312E3330EF\r\n"},
+      {u"C:\\tool\\HR70_300_0130.MTD", "table 300"},
+      {u"C:\\tool\\HR70_600_0130.MTD", "table 600 data"},
+  };
 };
 
-// The window, the clock and the data files serve every input. The window
-// and the clock are reset after each run, so that what a run allocates is
-// freed within it (libFuzzer takes more allocations than frees in a run for
-// a possible leak and runs the input again) and their logs keep their
-// storage.
 struct Rig {
-  Rig() {
-    files.files["C:\\tool\\HR70_0130.S"] = "S00D0000485237302020312E3330EF\r\n";
-    files.files["C:\\tool\\HR70_300_0130.MTD"] = "table 300";
-    files.files["C:\\tool\\HR70_600_0130.MTD"] = "table 600 data";
-  }
-  updtool::testing::FakeWindow window;
-  updtool::testing::VirtualClock clock;
+  Rig() { hr30.targetModel = u"HR30"; }
+  FuzzWindow window;
+  OnePrinter spooler;
+  FastClock clock;
   MemoryFiles files;
+  const updtool::ToolConstants hr70;
+  updtool::ToolConstants hr30;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Rig rig;
-  updtool::testing::FakeWindow& window = rig.window;
-  updtool::testing::VirtualClock& clock = rig.clock;
   fuzzing::Input in(data, size);
   const bool hr30 = (in.Byte() & 1) != 0;
   fuzzing::FuzzMonitor monitor(in);
   updtool::DirectTkStat api(monitor);
-  updtool::testing::FakeSpooler spooler;
-  spooler.printers = {updtool::testing::Usable("HR", "USB001")};
   updtool::ToolState state;
-  updtool::ToolConstants constants;
-  if (hr30) constants.targetModel = u"HR30";
-  updtool::ToolContext ctx{window, spooler, clock, rig.files, api, state, constants};
+  updtool::ToolContext ctx{
+      rig.window, rig.spooler, rig.clock, rig.files, api, state, hr30 ? rig.hr30 : rig.hr70};
   updtool::Form1 form(ctx);
-  window.Connect(&form);
-  // A technician presses END once the tool offers it after giving up on the
-  // printer's restart. The window is asked at every poll of the restart, so
-  // the message is made a Text once: comparing with the bare array measured
-  // its length each time.
-  static const updtool::Text noRestart = updtool::kNoRestartMessage;
-  window.AtRefresh(
-      [](const updtool::testing::FakeWindow& w) {
-        return w[Element::Command2].enabled && w[Element::Text5].caption == noRestart;
-      },
-      Element::Command2);
+  rig.window.Connect(&form);
 
   form.Load();
-  if (!form.Ended() && window[Element::Command1].enabled) window.Press(Element::Command1);
+  if (!form.Ended()) rig.window.Press(Element::Command1);
   // No run outlasts the tool's bounds.
-  if (clock.now > 15ull * 60 * 1000) __builtin_trap();
+  if (rig.clock.now > 15ull * 60 * 1000) __builtin_trap();
 
-  window.Reset();
-  clock.now = 0;
-  clock.waits.clear();
+  rig.window.Reset();
+  rig.clock.now = 0;
   return 0;
 }
