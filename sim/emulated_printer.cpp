@@ -1,6 +1,7 @@
 #include "sim/emulated_printer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -322,7 +323,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   for (;;) {
     auto f = reader_.Next();
     if (reader_.Skipped() != skipped && !resyncing_) {
-      NoteUnexpected(std::to_string(reader_.Skipped() - skipped) + " bytes that start no frame");
+      NoteUnexpected("bytes that start no frame", reader_.Skipped() - skipped);
       refused = true;
     }
     skipped = reader_.Skipped();
@@ -415,14 +416,27 @@ void EmulatedPrinter::SinkFailed(const char* what) {
   lastSinkError_ = "call " + std::to_string(calls_) + ": " + what;
 }
 
-void EmulatedPrinter::NoteUnexpected(const std::string& what) {
-  // A stream of garbage (a fuzzer's) must not grow the list without end.
-  constexpr std::size_t kKept = 100;
-  if (unexpected_.size() < kKept) {
-    unexpected_.push_back("call " + std::to_string(calls_) + ": " + what);
-  } else if (unexpected_.size() == kKept) {
-    unexpected_.push_back("and more");
+void EmulatedPrinter::NoteUnexpected(std::string_view what, std::size_t count) {
+  if (unexpected_.size() > kUnexpectedKept) return;
+  if (unexpected_.size() == kUnexpectedKept) {
+    unexpected_.emplace_back("and more");
+    return;
   }
+  // Made in place: a stream of garbage makes a note of nearly every call.
+  const auto number = [](std::string& s, std::uint64_t n) {
+    char digits[20];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  };
+  std::string& note = unexpected_.emplace_back();
+  note.reserve(32 + what.size());
+  note += "call ";
+  number(note, calls_);
+  note += ": ";
+  if (count != 0) {
+    number(note, count);
+    note += ' ';
+  }
+  note += what;
 }
 
 }  // namespace sim

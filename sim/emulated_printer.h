@@ -144,6 +144,10 @@ class EmulatedPrinter final : public tkstat::Monitor {
   // that follow a call the printer dropped itself (a scripted fault, its
   // restart) are not counted until a call brings whole frames again.
   const std::vector<std::string>& Unexpected() const { return unexpected_; }
+  // The first calls listed as unexpected; "and more" stands for the rest.
+  // The first few tell what went wrong, and a stream of garbage (a
+  // fuzzer's) neither grows the list without end nor spends its time there.
+  static constexpr std::size_t kUnexpectedKept = 20;
   // State saves and transcript lines the sink failed to store, and the
   // latest such failure.
   std::size_t SinkErrors() const { return sinkErrors_; }
@@ -155,7 +159,9 @@ class EmulatedPrinter final : public tkstat::Monitor {
   Applied Apply(const Frame& f);
   // The frame's length field against the form the printer knows for it.
   bool LengthFormFits(const Frame& f) const;
-  void NoteUnexpected(const std::string& what);
+  // Notes a call the printer did not expect, with its number; a count, when
+  // given, goes before the text ("3 bytes that start no frame").
+  void NoteUnexpected(std::string_view what, std::size_t count = 0);
   // A call dropped or a frame given up: what follows may be the rest of it.
   void LoseSync(bool broke) { resyncing_ = resyncing_ || broke; }
   std::string StatusPayload();

@@ -282,6 +282,22 @@ TEST(StrictPrinter, ForgivesTheRestOfADroppedFrame) {
   EXPECT_EQ(p.Unexpected().size(), 1u);
 }
 
+// Garbage in many calls: each call is listed with its number and how many
+// bytes it skipped, up to the kept number, then "and more" once.
+TEST(StrictPrinter, ListsTheFirstUnexpectedCallsThenAndMore) {
+  EmulatedPrinter p(Scenario{}, [] { return std::uint64_t{0}; });
+  const std::string garbage = "zz";
+  for (std::size_t i = 0; i < EmulatedPrinter::kUnexpectedKept + 5; ++i) {
+    p.IoControl(u"USB001", 0x220038, garbage.data(), 2, nullptr, 0, nullptr);
+  }
+  const auto& u = p.Unexpected();
+  ASSERT_EQ(u.size(), EmulatedPrinter::kUnexpectedKept + 1);
+  EXPECT_EQ(u.front(), "call 1: 2 bytes that start no frame");
+  EXPECT_EQ(u[u.size() - 2], "call " + std::to_string(EmulatedPrinter::kUnexpectedKept) +
+                                 ": 2 bytes that start no frame");
+  EXPECT_EQ(u.back(), "and more");
+}
+
 // A reset printer is the printer it was built as: whatever the calls
 // before left behind (status answers used up, calls counted, update mode, a
 // restart under way, a frame half received, tables, counters, the logs),
