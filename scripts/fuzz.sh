@@ -38,8 +38,9 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   log="build/fuzz/fuzz_$t.log"
   status=0
+  # Crash, leak, timeout and slow inputs go next to the log, not into the tree.
   build/fuzz/tests/"fuzz_$t" "$work" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
-    -print_final_stats=1 >"$log" 2>&1 || status=$?
+    -artifact_prefix="build/fuzz/$t-" -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -E "^(Done|SUMMARY|stat::number_of_executed_units)|ERROR|DEADLYSIGNAL|cov: .*DONE" "$log" || true
   if [[ $status -ne 0 ]]; then
     echo "fuzz_$t found a fault; see $log" >&2
