@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,6 +65,17 @@ inline std::wstring ProgramDirectory() {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring p = path;
   return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+// The running test's own folder, `group\<test>` beside this program,
+// made if it is not there yet.
+inline std::wstring TestFolder(const wchar_t* group) {
+  std::wstring folder = ProgramDirectory() + L"\\" + group;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  folder += L"\\" + std::wstring(name, name + std::strlen(name));
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
 }
 
 // The whole file; empty when there is none.

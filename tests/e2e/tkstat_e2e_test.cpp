@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -72,11 +71,7 @@ class TkstatRun : public ::testing::Test {
  protected:
   void SetUp() override {
     bin_ = ProgramDirectory();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    out_ = bin_ + L"\\tkstat-e2e-out";
-    CreateDirectoryW(out_.c_str(), nullptr);
-    out_ += L"\\" + std::wstring(info->name(), info->name() + std::strlen(info->name()));
-    CreateDirectoryW(out_.c_str(), nullptr);
+    out_ = TestFolder(L"tkstat-e2e-out");
     transcript_ = out_ + L"\\transcript.tsv";
     DeleteFileW(transcript_.c_str());
     history_ = HistoryPath();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -25,11 +24,7 @@ class UpdToolRun : public ::testing::Test {
  protected:
   void SetUp() override {
     bin_ = ProgramDirectory();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    out_ = bin_ + L"\\e2e-out";
-    CreateDirectoryW(out_.c_str(), nullptr);
-    out_ += L"\\" + std::wstring(info->name(), info->name() + std::strlen(info->name()));
-    CreateDirectoryW(out_.c_str(), nullptr);
+    out_ = TestFolder(L"e2e-out");
     transcript_ = out_ + L"\\transcript.tsv";
     DeleteFileW(transcript_.c_str());
   }

@@ -1,4 +1,3 @@
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,76 +22,6 @@ TEST(ToolState, StartsEmpty) {
   EXPECT_EQ(s.PrinterIndex, 0);
   EXPECT_EQ(s.port, 0);
   EXPECT_EQ(s.ppos_set, kFalse);
-}
-
-// A window reset after use is a new window: elements as designed, logs
-// empty, and nothing left of its script (answers, dialog choices, clicks
-// at refreshes) or of the handlers it was connected to.
-TEST(FakeWindowReset, IsANewWindow) {
-  struct Clicks final : Form1Events {
-    void Click(Element) override { ++clicks; }
-    void CloseCommand() override { ++clicks; }
-    int clicks = 0;
-  };
-  struct Dialog final : PortSettingEvents {
-    explicit Dialog(Window& w) : window(w) {}
-    void Load() override { window.AddComboItem(u"P"); }
-    void OkClick() override { window.UnloadPortSetting(); }
-    Window& window;
-  };
-  // Everything a test can see of a window.
-  const auto seen = [](FakeWindow& w) {
-    std::string text;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(Element::kCount); ++i) {
-      const auto& e = w[static_cast<Element>(i)];
-      text += Narrow(e.caption) + " " + std::to_string(e.color) + std::to_string(e.bold) +
-              std::to_string(e.visible) + std::to_string(e.enabled) + "\n";
-    }
-    text += std::to_string(w.progress) + " " + std::to_string(static_cast<int>(w.course)) + " " +
-            std::to_string(w.refreshes) + " " + std::to_string(w.ended) + " " +
-            std::to_string(w.dialogShowings) + " " + std::to_string(w.ComboIndex()) + "\n";
-    for (const auto& line : w.log) text += line + "\n";
-    for (const auto& m : w.messages) text += Narrow(m) + "\n";
-    for (const auto& c : w.comboItems) text += Narrow(c) + "\n";
-    return text;
-  };
-
-  Clicks clicks;
-  FakeWindow used;
-  used.Connect(&clicks);
-  used.SetCaption(Element::Text5, u"changed");
-  used.SetForeColor(Element::Label4, kRed);
-  used.SetBold(Element::Label12, true);
-  used.SetVisible(Element::Picture1, false);
-  used.SetEnabled(Element::Command1, false);
-  used.SetProgress(40);
-  used.SetUpdateCourse(UpdateCourse::kTrouble);
-  used.Answer(MessageAnswer::kRetry);
-  used.Answer(MessageAnswer::kIgnore);
-  used.MessageBox(u"first", MessageButtons::kAbortRetryIgnore);
-  used.ChooseInDialog(0);
-  used.ChooseInDialog(std::nullopt);
-  Dialog dialog(used);
-  used.ShowPortSetting(dialog);
-  used.Refresh();
-  used.AtRefresh([](const FakeWindow&) { return false; }, Element::Command2);
-  used.AtRefresh([](const FakeWindow&) { return true; }, std::nullopt);
-  used.EndProgram();
-  ASSERT_EQ(clicks.clicks, 0);
-
-  used.Reset();
-  FakeWindow fresh;
-  EXPECT_EQ(seen(used), seen(fresh));
-  // What is left of the script would show in the same uses.
-  for (FakeWindow* w : {&used, &fresh}) {
-    EXPECT_EQ(w->MessageBox(u"second", MessageButtons::kOk), MessageAnswer::kOk);
-    w->Refresh();  // no click at a refresh
-    Dialog again(*w);
-    EXPECT_NONFATAL_FAILURE(w->ShowPortSetting(again), "unscripted selection dialog");
-    EXPECT_NONFATAL_FAILURE(w->Press(Element::Command2), "no handlers connected");
-  }
-  EXPECT_EQ(clicks.clicks, 0);
-  EXPECT_EQ(seen(used), seen(fresh));
 }
 
 TEST(Elements, EachCheckMarkSitsOnItsBlank) {

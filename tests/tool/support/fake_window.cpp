@@ -12,32 +12,6 @@ FakeWindow::FakeWindow() {
   }
 }
 
-void FakeWindow::Reset() {
-  std::size_t i = 0;
-  for (const ElementDesign& d : Form1Design()) {
-    ElementState& e = elements_[i++];
-    e.caption.assign(d.content);
-    e.color = d.foreColor;
-    e.bold = d.bold;
-    e.visible = true;
-    e.enabled = d.enabled;
-  }
-  progress = 0;
-  course = UpdateCourse::kIdle;
-  refreshes = 0;
-  ended = false;
-  log.clear();
-  messages.clear();
-  comboItems.clear();
-  dialogShowings = 0;
-  events_ = nullptr;
-  answers_.clear();
-  choices_.clear();
-  triggers_.clear();
-  dialogOpen_ = false;
-  comboIndex_ = -1;
-}
-
 void FakeWindow::AtRefresh(std::function<bool(const FakeWindow&)> when,
                            std::optional<Element> button) {
   triggers_.push_back({std::move(when), button});

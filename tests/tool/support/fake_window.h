@@ -28,10 +28,6 @@ class FakeWindow final : public Window {
 
   // Where clicks and close commands go (the logic's Form1).
   void Connect(Form1Events* events) { events_ = events; }
-  // Back to a window as new: the elements as designed, no script, no
-  // handlers, empty logs. The logs keep their storage, for a window used
-  // again and again (a fuzzer's).
-  void Reset();
 
   // Script. Message boxes take answers in order; the dialog takes a list
   // position to confirm with OK, or nullopt to be closed without OK.
