@@ -22,11 +22,13 @@ fi
 # area and the rest of a whole update's answers (169 bytes when healthy).
 # Longer inputs of these two reached no further branch of the printer or the
 # tool, and ran at a third to a half of the rate. The library's target keeps
-# 8 KiB.
+# 8 KiB. The S-record check's input is an image: 64 KiB holds some 800
+# records of the sample's length, and lines of every length.
 max_len() {
   case "$1" in
     emulator_frames) echo 1024 ;;
     tool_replies) echo 4608 ;;
+    srecord_check) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }
