@@ -8,6 +8,7 @@
 #include "protocol/commands.h"
 #include "sim/scenario_file.h"
 #include "sim/srecord.h"
+#include "srecord/srecord_check.h"
 
 namespace sim {
 namespace {
@@ -99,6 +100,7 @@ EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait,
       now_(std::move(now)),
       wait_(std::move(wait)),
       startState_(scenario_.initial),
+      reader_(Reader()),
       sink_(std::move(sink)) {
   if (!sink_) sink_ = std::make_unique<FileSink>(scenario_.stateFile, scenario_.transcriptFile);
   // No state file yet is a printer that never ran: it keeps its scenario.
@@ -108,7 +110,7 @@ EmulatedPrinter::EmulatedPrinter(Scenario scenario, Clock now, Wait wait,
 
 void EmulatedPrinter::Reset() {
   state_ = startState_;
-  reader_ = FrameReader();
+  reader_ = Reader();
   calls_ = 0;
   statusIndex_ = 0;
   rewriteAt_ = 0;
@@ -227,6 +229,15 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     rewriteAt_ = now_();
     changed = false;
   } else if (Is(f, P::kFlashProgram)) {
+    // The boot loader checks the image before it touches the flash: a
+    // damaged one leaves the printer as it was, with no restart.
+    if (scenario_.checkRecords) {
+      const std::string fault = ImageFault(f);
+      if (!fault.empty()) {
+        NoteUnexpected(Describe(f) + ": image refused: " + fault);
+        return Applied::kDamaged;
+      }
+    }
     // The printer rewrites its flash and restarts: it is gone for a while,
     // then comes back with the firmware the image carries (an image without
     // a readable version leaves the old firmware in place).
@@ -247,6 +258,22 @@ EmulatedPrinter::Applied EmulatedPrinter::Apply(const Frame& f) {
     return Applied::kRefused;
   }
   return changed ? Applied::kChanged : Applied::kUnchanged;
+}
+
+FrameReader EmulatedPrinter::Reader() const {
+  constexpr std::size_t kLongestImage = 8 * 1024 * 1024;
+  return FrameReader(scenario_.checkRecords ? kLongestImage : FrameReader::kKeptPayload);
+}
+
+std::string EmulatedPrinter::ImageFault(const Frame& f) const {
+  if (f.length > f.payload.size()) return "longer than the printer holds";
+  std::string_view image = f.payload;
+  // The sender fills the image up to whole blocks with zero bytes.
+  while (!image.empty() && image.back() == '\0') image.remove_suffix(1);
+  const tk::srec::Check check =
+      tk::srec::CheckImage({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
+  if (check.Ok()) return {};
+  return "line " + std::to_string(check.line) + ": " + tk::srec::FaultText(check.fault);
 }
 
 void EmulatedPrinter::FinishRestart() {
@@ -317,6 +344,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   reader_.Feed({static_cast<const std::uint8_t*>(in), sent});
   std::optional<std::string> answer;
   bool refused = false;  // something of this call the printer could not take
+  bool damaged = false;  // an image its boot loader refused
   bool framed = false;
   const std::size_t skippedBefore = reader_.Skipped();
   std::size_t skipped = skippedBefore;
@@ -354,7 +382,11 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
       // Its reply would be the write's, which has none.
       NoteUnexpected(Describe(cmd) + " sent in a read call");
       refused = true;
-      if (!scenario_.strict && Apply(cmd) == Applied::kChanged) Persist();
+      if (!scenario_.strict) {
+        const Applied applied = Apply(cmd);
+        if (applied == Applied::kChanged) Persist();
+        damaged = damaged || applied == Applied::kDamaged;
+      }
     } else {
       const Applied applied = Apply(cmd);
       if (applied == Applied::kChanged) Persist();
@@ -362,6 +394,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
         NoteUnexpected(Describe(cmd) + ": no such write, or a payload it does not take");
         refused = true;
       }
+      damaged = damaged || applied == Applied::kDamaged;
     }
   }
 
@@ -369,7 +402,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
   if (atFrameStart && framed && skipped == skippedBefore) resyncing_ = false;
 
   entry.result = 1;
-  if (refused && scenario_.strict) {
+  if ((refused && scenario_.strict) || damaged) {
     entry.result = 0;
   } else if (code == kSendRead) {
     if (!answer) {

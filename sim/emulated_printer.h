@@ -72,6 +72,11 @@ struct Scenario {
   // unexpected either way). Off, it answers an unknown read with an empty
   // payload and ignores what it cannot read, as a fuzz target needs.
   bool strict = true;
+  // The boot loader checks an image's S-records before it programs the
+  // flash, and refuses a damaged image: the call fails, strict or not, and
+  // the printer keeps the firmware (or the boot loader) it had. Off, it
+  // programs whatever it is sent.
+  bool checkRecords = true;
 };
 
 // The bytes of a call the transcript keeps: all of every frame but an
@@ -140,7 +145,8 @@ class EmulatedPrinter final : public tkstat::Monitor {
   const std::vector<std::string>& FrameLog() const { return frames_; }
   // What the printer could not take, one line each ("call 7: ..."): an
   // unknown command, a read it has no answer for, a write it does not
-  // apply, a header of the wrong form, bytes that start no frame. Bytes
+  // apply, an image it refused (with the line at fault), a header of the
+  // wrong form, bytes that start no frame. Bytes
   // that follow a call the printer dropped itself (a scripted fault, its
   // restart) are not counted until a call brings whole frames again.
   const std::vector<std::string>& Unexpected() const { return unexpected_; }
@@ -154,9 +160,19 @@ class EmulatedPrinter final : public tkstat::Monitor {
   const std::string& LastSinkError() const { return lastSinkError_; }
 
  private:
-  enum class Applied { kChanged, kUnchanged, kRefused };
+  // kRefused: a write it does not know or a payload it cannot read (the
+  // call fails when strict); kDamaged: an image the boot loader refused
+  // (the call fails, strict or not).
+  enum class Applied { kChanged, kUnchanged, kRefused, kDamaged };
   std::optional<std::string> Answer(const Frame& f);
   Applied Apply(const Frame& f);
+  // How much of a payload the reader keeps: a whole image, up to the
+  // longest one a sender's buffer holds, when the boot loader checks images.
+  FrameReader Reader() const;
+  // The boot loader's check of the image of the FLASH_PROGRAM frame the
+  // reader has just given; a note of what is wrong with it, empty when
+  // nothing is.
+  std::string ImageFault(const Frame& f) const;
   // The frame's length field against the form the printer knows for it.
   bool LengthFormFits(const Frame& f) const;
   // Notes a call the printer did not expect, with its number; a count, when

@@ -46,7 +46,7 @@ std::optional<Frame> ReadHeader(std::string_view header) {
 
 std::size_t FrameReader::FeedLong(std::span<const std::uint8_t> bytes) {
   const std::size_t take = std::min(longLeft_, bytes.size());
-  const std::size_t room = kKeptPayload - std::min(kKeptPayload, long_->payload.size());
+  const std::size_t room = kept_ - std::min(kept_, long_->payload.size());
   long_->payload.append(reinterpret_cast<const char*>(bytes.data()), std::min(room, take));
   longLeft_ -= take;
   if (longLeft_ == 0) {
@@ -110,7 +110,7 @@ std::optional<Frame> FrameReader::Next() {
     }
     Frame f = std::move(*header);
     const std::size_t total = kHeaderSize + f.length;
-    if (pending < total && f.length > kKeptPayload) {
+    if (pending < total && f.length > kept_) {
       // A long payload: keep its head from here on, count the rest off.
       long_ = std::move(f);
       longLeft_ = long_->length;
@@ -125,7 +125,7 @@ std::optional<Frame> FrameReader::Next() {
       awaited_ = total;
       return std::nullopt;
     }
-    f.payload.assign(buffer_, start_ + kHeaderSize, std::min(f.length, kKeptPayload));
+    f.payload.assign(buffer_, start_ + kHeaderSize, std::min(f.length, kept_));
     start_ += total;
     if (start_ == buffer_.size()) {
       buffer_.clear();

@@ -1,8 +1,9 @@
 // The printer's side of the frame layout, and the reassembly of command
 // frames from the bytes of consecutive send calls: a header may come in
 // pieces and its payload in a later call. A long payload (a firmware image)
-// is not held whole: its first kKeptPayload bytes are kept, which is all the
-// printer reads of it, and the rest is counted off as it streams in.
+// need not be held whole: its first bytes are kept, as many as the reader
+// is told (kKeptPayload unless the printer checks whole images), and the
+// rest is counted off as it streams in.
 //
 // The layout is written here from the frame's definition, not taken from
 // the library, so that a layout fault of the library shows against it.
@@ -34,7 +35,7 @@ struct Frame {
   std::string name;   // without padding
   bool blankLength = false;
   std::size_t length = 0;  // the payload's length as the header declared it
-  std::string payload;     // the payload, or its first kKeptPayload bytes
+  std::string payload;     // the payload, or as much of its head as the reader keeps
 };
 
 // Reads a 32-byte header: introducer and mark, group and name without their
@@ -52,6 +53,8 @@ class FrameReader {
  public:
   static constexpr std::size_t kKeptPayload = 64 * 1024;
 
+  explicit FrameReader(std::size_t keptPayload = kKeptPayload) : kept_(keptPayload) {}
+
   void Feed(std::span<const std::uint8_t> bytes);
   // The next complete frame, or nothing while one is still arriving. Bytes
   // that cannot start a frame are skipped up to the next introducer.
@@ -66,6 +69,7 @@ class FrameReader {
   // Takes bytes of the long frame being received; returns how many it took.
   std::size_t FeedLong(std::span<const std::uint8_t> bytes);
 
+  std::size_t kept_;  // of a payload, at most this many bytes are kept
   std::string buffer_;
   std::size_t start_ = 0;
   // The bytes the frame at start_ takes in all, once its header was read

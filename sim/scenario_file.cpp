@@ -170,6 +170,8 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       scenario->stateFile = value;
     } else if (key == "strict") {
       scenario->strict = ReadDecimal(value) != 0;
+    } else if (key == "check_records") {
+      scenario->checkRecords = ReadDecimal(value) != 0;
     } else {
       *error = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
       return false;

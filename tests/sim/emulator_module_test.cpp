@@ -126,6 +126,7 @@ TEST_F(EmulatorModule, WritesChangeTheEmulatorsState) {
   EXPECT_EQ(Number("RnGetStatus"), TKSTAT_UPDATE_MODE_1);
   const std::string image =
       "S00D0000485237302020312E3330EF\r\n"  // header record: "HR70  1.30"
+      "S1050000414277\r\n"                  // a data record: "AB"
       "S9030000FC\r\n";
   EXPECT_EQ(Bind<DataFn>(library_, "RnSetFirmwDataWrite")(port_, image.data(),
                                                           static_cast<std::int32_t>(image.size())),

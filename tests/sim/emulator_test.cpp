@@ -23,6 +23,17 @@ namespace {
 using tkstat::TextRule;
 using tkstat::frame::Cmd;
 
+// A sound firmware image: the header record carrying `version` (none when
+// empty), `records` data records of 16 bytes, the termination record.
+std::string Image(const std::string& version, int records = 1) {
+  std::string image = version.empty() ? std::string() : SRecord('0', 0, 2, version);
+  for (int r = 0; r < records; ++r) {
+    image += SRecord('3', 0x100000u + 16u * static_cast<std::uint32_t>(r), 4,
+                     std::string(16, static_cast<char>(r)));
+  }
+  return image + SRecord('7', 0x100000, 4, "");
+}
+
 class EmulatorTest : public ::testing::Test {
  protected:
   // Every printer of a test took every command it was sent, but for those
@@ -319,7 +330,7 @@ TEST(PrinterReset, ActsAsANewPrinter) {
     return std::make_unique<EmulatedPrinter>(
         s, [&now] { return now; }, EmulatedPrinter::Wait{}, std::make_unique<Refusing>());
   };
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const std::string image = Image("HR70  1.30");
   const auto program = [&](tkstat::Transport& t, std::int32_t port) {
     tkstat::SetDataWrite(t, port, Cmd::kFlashProgram, image.data(),
                          static_cast<std::int32_t>(image.size()));
@@ -433,7 +444,7 @@ TEST_F(EmulatorTest, RewritesItsFlashAndRestarts) {
   now_ += 1000;
   EXPECT_EQ(Status(), 0x100001);
 
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30") + SRecord('3', 0x100000, 4, "data");
+  const std::string image = Image("HR70  1.30");
   EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                                  static_cast<std::int32_t>(image.size())),
             1);
@@ -449,10 +460,101 @@ TEST_F(EmulatorTest, ImageWithoutAVersionLeavesTheFirmware) {
   Scenario s;
   s.restartMs = 0;
   Start(s);
-  const std::string image = "not an S-record image";
+  const std::string image = Image("");
   tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                        static_cast<std::int32_t>(image.size()));
   EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.20\r");
+}
+
+// The boot loader checks an image's S-records before it programs the
+// flash. A damaged image fails its call, strict or not, and leaves the
+// printer as it was: no restart, the firmware (or the boot loader) it had,
+// the refusal listed with the line at fault. With the check off the same
+// image is programmed.
+TEST_F(EmulatorTest, RefusesADamagedImage) {
+  std::string badRecord = SRecord('3', 0x100010, 4, std::string(16, '\x01'));
+  badRecord[13] = '0';  // the first data byte made "00": the checksum no longer holds
+  const std::string wrongChecksum =
+      SRecord('0', 0, 2, "HR70  1.30") + SRecord('3', 0x100000, 4, "data") + badRecord +
+      SRecord('7', 0x100000, 4, "") + std::string(13, '\0');  // the sender's fill
+  // Longer than the head of a payload the reader keeps, and sent in pieces.
+  std::string unterminated = Image("HR70  1.30", 3000);
+  unterminated.resize(unterminated.rfind("S7"));
+  ASSERT_GT(unterminated.size(), FrameReader::kKeptPayload);
+  struct Case {
+    const char* what;
+    const std::string& image;
+    std::size_t piece;  // the payload's bytes per call
+    const char* note;
+  };
+  const Case cases[] = {
+      {"a wrong checksum", wrongChecksum, wrongChecksum.size(), "line 3: wrong checksum"},
+      {"a long image without its termination", unterminated, 50'000,
+       "line 3001: no termination record"},
+  };
+  for (const Case& c : cases) {
+    for (const bool strict : {true, false}) {
+      for (const bool bootLoader : {false, true}) {
+        for (const bool check : {true, false}) {
+          SCOPED_TRACE(std::string(c.what) + (strict ? ", strict" : ", lenient") +
+                       (bootLoader ? ", in the boot loader" : "") + (check ? "" : ", check off"));
+          Scenario s;
+          s.strict = strict;
+          s.checkRecords = check;
+          s.rewriteDelayMs = 0;
+          s.restartMs = 6000;
+          if (bootLoader) {
+            s.initial.bootLoader = 1;
+            s.initial.firmwareVersion.clear();
+          }
+          Start(s);
+          tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
+          ASSERT_EQ(Status(), 0x100001);
+          const std::string header = "\x1bPFW_UPDFLASH_PROGRAM   " +
+                                     std::to_string(100'000'000 + c.image.size()).substr(1);
+          const auto send = [&](const char* bytes, std::size_t n) {
+            return printer_->IoControl(u"USB001", tkstat::kIoctlSend, bytes,
+                                       static_cast<std::uint32_t>(n), nullptr, 0, nullptr);
+          };
+          ASSERT_EQ(send(header.data(), header.size()), 1);
+          std::int32_t result = 1;
+          for (std::size_t at = 0; at < c.image.size(); at += c.piece) {
+            result = send(c.image.data() + at, std::min(c.piece, c.image.size() - at));
+          }
+          if (!check) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(Status(), tkstat::kStatusFailure);  // restarting
+            now_ += 6000;
+            EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+            continue;
+          }
+          EXPECT_EQ(result, 0);
+          ASSERT_EQ(printer_->Unexpected().size(), 1u);
+          EXPECT_NE(printer_->Unexpected()[0].find(std::string("FLASH_PROGRAM: image refused: ") +
+                                                   c.note),
+                    std::string::npos)
+              << printer_->Unexpected()[0];
+          OwnUp(1);
+          const std::string version = bootLoader ? "\r" : "HR70  1.20\r";
+          EXPECT_EQ(Status(), 0x100001);  // no restart: still ready for an image
+          EXPECT_EQ(Text(Cmd::kFirmwareVersion), version);
+          now_ += 6000;
+          EXPECT_EQ(Status(), 0x100001);
+          EXPECT_EQ(Text(Cmd::kFirmwareVersion), version);
+          EXPECT_EQ(printer_->State().bootLoader, bootLoader ? 1 : 0);
+
+          // A sound image after it is programmed as usual.
+          const std::string sound = Image("HR70  1.30", 3000) + std::string(7, '\0');
+          EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, sound.data(),
+                                         static_cast<std::int32_t>(sound.size())),
+                    1);
+          now_ += 6000;
+          EXPECT_EQ(Status(), 0x10001);
+          EXPECT_EQ(Text(Cmd::kFirmwareVersion), "HR70  1.30\r");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(EmulatorTest, ScriptedFaults) {
@@ -468,7 +570,7 @@ TEST_F(EmulatorTest, ScriptedFaults) {
   EXPECT_EQ(Status(), tkstat::kStatusFailure);  // call 3 fails
   EXPECT_EQ(Status(), 0x10001);
   EXPECT_EQ(Text(Cmd::kColorChecksum), "0BAD\r");
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const std::string image = Image("HR70  1.30");
   tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                        static_cast<std::int32_t>(image.size()));
   EXPECT_EQ(Status(), 0x80001);  // system error after the flash
@@ -490,7 +592,7 @@ TEST_F(EmulatorTest, ScriptedFaults) {
 // Power lost during call k: that call fails and does nothing, and the
 // printer starts again at once with what its flash and tables hold.
 TEST_F(EmulatorTest, PowerCuts) {
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30") + SRecord('3', 0x100000, 4, "data");
+  const std::string image = Image("HR70  1.30");
   const auto program = [&] {
     return tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                                 static_cast<std::int32_t>(image.size()));
@@ -559,7 +661,7 @@ TEST_F(EmulatorTest, BootLoaderIsKeptInTheStateFile) {
   Start(s);
   tkstat::SendFrame(t_, port_, Cmd::kFlashRewrite);
   Status();
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const std::string image = Image("HR70  1.30");
   tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                        static_cast<std::int32_t>(image.size()));
   Status();  // the cut
@@ -576,7 +678,7 @@ TEST_F(EmulatorTest, RefusedCommandAndAbandonedFrame) {
   s.failCommand = "FLASH_PROGRAM";
   s.restartMs = 0;
   Start(s);
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const std::string image = Image("HR70  1.30");
   EXPECT_EQ(tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                                  static_cast<std::int32_t>(image.size())),
             0);
@@ -646,6 +748,7 @@ TEST(ImageVersion, NeedsAWellFormedHeaderRecord) {
 TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   Scenario s;
   EXPECT_TRUE(s.strict);
+  EXPECT_TRUE(s.checkRecords);
   std::string error;
   ASSERT_TRUE(
       ParseScenario("# a comment\n"
@@ -657,7 +760,8 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
                     "power_cut_at = 12\n"
                     "fail_command = FLASH_PROGRAM\n"
                     "receive_timeout_ms = 900\n"
-                    "strict = 0\n",
+                    "strict = 0\n"
+                    "check_records = 0\n",
                     &s, &error))
       << error;
   EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.10");
@@ -669,6 +773,7 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   EXPECT_EQ(s.failCommand, "FLASH_PROGRAM");
   EXPECT_EQ(s.receiveTimeoutMs, 900u);
   EXPECT_FALSE(s.strict);
+  EXPECT_FALSE(s.checkRecords);
   EXPECT_FALSE(ParseScenario("firmware = x\n", &s, &error));
   EXPECT_NE(error.find("firmware"), std::string::npos);
   EXPECT_FALSE(ParseScenario("no equals sign\n", &s, &error));
@@ -681,7 +786,7 @@ TEST_F(EmulatorTest, KeepsItsStateInAFileAcrossRuns) {
   s.stateFile = path;
   s.restartMs = 0;
   Start(s);
-  const std::string image = SRecord('0', 0, 2, "HR70  1.30");
+  const std::string image = Image("HR70  1.30");
   tkstat::SetDataWrite(t_, port_, Cmd::kFlashProgram, image.data(),
                        static_cast<std::int32_t>(image.size()));
   WriteTable("HR70_300_0130.MTD", std::string("\0\x01\xFFz", 4));
