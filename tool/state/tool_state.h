@@ -48,6 +48,15 @@ struct ToolState {
   Truth ppos_set = kFalse;
 };
 
+// SHA-256 of each data file of the release, 64 lower-case hex digits.
+struct ReleaseDigests {
+  std::string firmware;
+  std::string table300;
+  std::string table600;
+};
+// The digests the build took from the release's data files.
+ReleaseDigests BuiltReleaseDigests();
+
 // Build constants. Tests build a tool for another target model by changing
 // a copy; the program uses the defaults.
 struct ToolConstants {
@@ -59,6 +68,7 @@ struct ToolConstants {
   Text colorFile600 = u"HR70_600_0130.MTD";
   Text checksum300 = u"FC36";
   Text checksum600 = u"8D66";
+  ReleaseDigests digests = BuiltReleaseDigests();
 };
 
 // The target model whose printers carry the print position over.
