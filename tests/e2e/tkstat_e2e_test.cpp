@@ -315,6 +315,37 @@ TEST_F(TkstatRun, MissingDataFileStopsAtTheFirstStep) {
   EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
 }
 
+// What the update refuses, it refuses before anything that changes the
+// printer: another model at start-up (no history line: nothing was
+// attempted), a damaged image at the first step.
+TEST_F(TkstatRun, RefusesAnotherModelAndADamagedImage) {
+  InstallPrinters(kOneUsable);
+  Scenario("firmware_version = HR30  1.05\n");
+  const Outcome model = Verb(10, {L"update", L"--yes", L"--json"});
+  EXPECT_EQ(model.doc.value("result", json()), "wrong_model") << model.Shown();
+  EXPECT_NE(model.err.find("HR30  1.05"), std::string::npos) << model.Shown();
+  EXPECT_EQ(ReadFile(history_), "");
+
+  // One hex digit changed in a data record of the image; the printer would
+  // take it, the tool does not.
+  Scenario("check_records = 0\n");
+  const std::wstring dir = ProgramFolderWithout(L"HR70_0130.S");
+  ASSERT_FALSE(HasFailure());
+  std::string image = ReadFile(bin_ + L"\\HR70_0130.S");
+  const std::size_t line10233 = 32 + 10231 * 80;  // a 32-byte header, then 80-byte records
+  ASSERT_EQ(image.substr(line10233 - 2, 4), "\r\nS3");
+  image[line10233 + 20] = image[line10233 + 20] == '0' ? '1' : '0';
+  std::ofstream((dir + L"\\HR70_0130.S").c_str(), std::ios::binary) << image;
+  const Outcome damaged = Verb(5, {L"update", L"--yes", L"--json"}, 60s, dir);
+  EXPECT_EQ(damaged.doc.value("failed_step", json()), "data_files") << damaged.Shown();
+  EXPECT_EQ(damaged.doc["update"]["steps"][0].value("detail", json()),
+            "HR70_0130.S: line 10233: wrong checksum")
+      << damaged.Shown();
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
+}
+
 // Another update holds the machine-wide guard: tkstat sends nothing and
 // says so; once the guard is free, the same command goes on to the printer.
 TEST_F(TkstatRun, AnotherUpdateRunningSendsNothing) {

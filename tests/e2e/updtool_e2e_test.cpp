@@ -290,6 +290,90 @@ TEST_F(UpdToolRun, MissingColourDataFile) {
   EXPECT_EQ(tool_.WaitExit(20s), 0);
 }
 
+// A printer of another model is offered nothing: red, END only, and not a
+// byte written.
+TEST_F(UpdToolRun, AnotherModelIsRefused) {
+  InstallPrinters({{L"HR30 Printer", L"USB001", 0x800}});
+  Launch("firmware_version = HR30  1.05\n");
+  FindWindow();
+  const std::wstring refused = L"** Printer model error **     Push END button.";
+  ASSERT_TRUE(WaitMessage(refused, 30s)) << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command2); }, 30s));
+  Shot(L"another-model");
+  EXPECT_EQ(window_.Color(E::Text5), kRed);
+  EXPECT_EQ(window_.Text(E::Text1), L"HR30  1.05");
+  EXPECT_EQ(window_.Color(E::Text1), kRed);
+  EXPECT_FALSE(window_.Enabled(E::Command1));
+  window_.Click(E::Command1);  // dropped
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("INFO"), std::string::npos);  // the version was read
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
+}
+
+// Newer firmware in the printer: START asks first, No the default; No
+// leaves everything as it was.
+TEST_F(UpdToolRun, NewerFirmwareIsKeptUnlessTheUserSaysYes) {
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  Launch("firmware_version = HR70  1.40\n");
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(L"** Newer firmware in printer **  Push START button.", 30s))
+      << Narrow(window_.Text(E::Text5));
+  EXPECT_EQ(window_.Color(E::Text5), kBlue);
+  Shot(L"1-newer");
+  const std::size_t asked = Transcript().size();
+  PressStart();
+  MessageBoxView box;
+  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+  Shot(L"2-question");
+  EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
+  EXPECT_EQ(box.text, L"The printer has HR70  1.40, newer than HR70  1.30. Install HR70  1.30?");
+  EXPECT_EQ(LOWORD(SendMessageW(box.box, DM_GETDEFID, 0, 0)), IDNO);
+  PressMessageBoxButton(box, IDNO);
+  ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
+  EXPECT_EQ(window_.Text(E::Text5), L"** Newer firmware in printer **  Push START button.");
+  EXPECT_EQ(Transcript().size(), asked);  // not even the status was asked
+  window_.Close();
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
+// A damaged image is named with its line and refused before anything that
+// changes the printer is sent, even where the printer would take it.
+TEST_F(UpdToolRun, DamagedImageIsRefused) {
+  const std::wstring dir = FolderWith(L"tool", {L"UpdTool.exe", L"TkStat.dll", L"TKMON.DLL",
+                                                L"HR70_300_0130.MTD", L"HR70_600_0130.MTD"});
+  ASSERT_FALSE(HasFailure());
+  // Cut at 900 kB: half a download, no termination record.
+  const std::string image = ReadFile(bin_ + L"\\HR70_0130.S");
+  std::ofstream((dir + L"\\HR70_0130.S").c_str(), std::ios::binary) << image.substr(0, 900'000);
+  InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
+  Launch("check_records = 0\n", dir);
+  FindWindow();
+  ASSERT_TRUE(WaitMessage(kReady, 30s));
+  PressStart();
+  MessageBoxView box;
+  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+  Shot(L"1-damaged-image");
+  EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
+  // 900,000 bytes end in the middle of line 11,251 (a 32-byte header, then
+  // 80-byte records).
+  EXPECT_EQ(box.text, L"HR70_0130.S: line 11251: byte count does not match the line");
+  PressMessageBoxButton(box, IDOK);
+  ASSERT_TRUE(WaitMessage(L"** Data file error **     Push END button.", 30s))
+      << Narrow(window_.Text(E::Text5));
+  Shot(L"2-data-file-error");
+  EXPECT_EQ(window_.Color(E::Text5), kRed);
+  EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
+  EXPECT_TRUE(window_.Enabled(E::Command2));
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
+  window_.Click(E::Command2);
+  EXPECT_EQ(tool_.WaitExit(20s), 0);
+}
+
 // The scale the prefix's programs start with (what a user sets as 100 to
 // 200 % in the display settings).
 void SetLogPixels(DWORD dpi) {

@@ -20,6 +20,7 @@
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
 #include "state/elements.h"
+#include "state/sha256.h"
 #include "transfer/firmware_transfer.h"
 
 namespace {
@@ -70,6 +71,8 @@ class FuzzWindow final : public updtool::Window {
     // The only such box says that no printer was found; this spooler always
     // has one.
     if (buttons == updtool::MessageButtons::kAbortRetryIgnore) __builtin_trap();
+    // Asked whether to go back to older firmware: yes, so that the update runs.
+    if (buttons == updtool::MessageButtons::kYesNo) return updtool::MessageAnswer::kYes;
     return updtool::MessageAnswer::kOk;
   }
   // A technician presses END once the tool offers it after giving up on the
@@ -160,20 +163,39 @@ class MemoryFiles final : public updtool::Files {
       return n == into.size();
     }
   };
+
+ public:
+  // The files, the firmware image first, then the two tables.
   static constexpr std::pair<std::u16string_view, std::string_view> kFiles[] = {
-      {u"C:\\tool\\HR70_0130.S", "S00D0000485237302020312E3330EF\r\n"},
+      {u"C:\\tool\\HR70_0130.S",
+       "S00D0000485237302020312E3330EF\r\n"
+       "S1130000000102030405060708090A0B0C0D0E0F74\r\n"
+       "S9030000FC\r\n"},
       {u"C:\\tool\\HR70_300_0130.MTD", "table 300"},
       {u"C:\\tool\\HR70_600_0130.MTD", "table 600 data"},
   };
 };
 
+// The files above are the release's.
+updtool::ReleaseDigests MemoryRelease() {
+  const auto digest = [](std::string_view bytes) {
+    return updtool::Sha256Hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  };
+  const auto& f = MemoryFiles::kFiles;
+  return {digest(f[0].second), digest(f[1].second), digest(f[2].second)};
+}
+
 struct Rig {
-  Rig() { hr30.targetModel = u"HR30"; }
+  Rig() {
+    hr70.digests = MemoryRelease();
+    hr30 = hr70;
+    hr30.targetModel = u"HR30";
+  }
   FuzzWindow window;
   OnePrinter spooler;
   FastClock clock;
   MemoryFiles files;
-  const updtool::ToolConstants hr70;
+  updtool::ToolConstants hr70;
   updtool::ToolConstants hr30;
 };
 

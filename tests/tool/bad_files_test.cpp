@@ -78,8 +78,9 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
         std::string bytes = std::string(c.file).ends_with(".S")
                                 ? testing::FirmwareImage("HR70  1.30", c.size)
                                 : std::string(c.size, 'M');
-        bytes.resize(c.size, '0');
+        ASSERT_EQ(bytes.size(), c.size);
         t.rig.files.Write(c.file, bytes);
+        testing::TakeDigests(t.rig.ctx.constants, t.rig.files);
         break;
       }
     }

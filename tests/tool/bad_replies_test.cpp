@@ -28,7 +28,7 @@ TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
     const char16_t* message;
     Text shown;  // Text1
   };
-  const std::string longest(4088, 'V');
+  const std::string longest = "HR70  " + std::string(4082, 'V');
   const Case cases[] = {
       {"unknown update-mode number", FramedReply("FU9\r"), "", kPrinterError, u""},
       {"negative status", FramedReply("-1\r"), "", kPrinterError, u""},

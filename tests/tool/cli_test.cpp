@@ -72,10 +72,8 @@ struct Cli {
         window(console),
         services{spooler, clock, files, api, historyStore, console, guard, window} {
     spooler.printers = {Usable("HR70 Printer", "USB001")};
-    const SampleFiles f;
-    files.Write("HR70_0130.S", f.firmware);
-    files.Write("HR70_300_0130.MTD", f.mtd300);
-    files.Write("HR70_600_0130.MTD", f.mtd600);
+    WriteFiles(files, SampleFiles{});
+    TakeDigests(services.constants, files);
   }
   ~Cli() { ExpectPrinterTookEverything(printer); }
 
@@ -296,6 +294,77 @@ TEST(TkstatUpdate, FailuresHaveTheirCodeAndNameTheStep) {
       EXPECT_EQ(h.records[0]["failed_step"], c.failedStep);
       EXPECT_EQ(h.records[0]["result"], "stopped");
     } else {
+      EXPECT_TRUE(h.records.empty());
+    }
+  }
+}
+
+TEST(TkstatUpdate, RefusalsHaveTheirCodesAndWriteNothing) {
+  struct Case {
+    const char* name;
+    const char* version;
+    std::vector<std::string> args;
+    std::function<void(Cli&)> files;
+    int code;
+    const char* result;
+    const char* detail;  // of the failed step, when there is one
+  };
+  const auto damageImage = [](Cli& t) {
+    std::string image = SampleFiles().firmware;
+    const std::size_t line3 = image.find("\nS1", image.find("\nS1") + 1) + 1;
+    image[line3 + 10] = image[line3 + 10] == '0' ? '1' : '0';
+    t.files.Write("HR70_0130.S", image);
+  };
+  const auto otherTable = [](Cli& t) { t.files.Write("HR70_300_0130.MTD", SampleFiles().mtd600); };
+  const Case cases[] = {
+      {"another model", "HR30  1.05", {}, {}, cli::kExitWrongModel, "wrong_model", nullptr},
+      {"newer", "HR70  1.40", {}, {}, cli::kExitNewer, "newer", nullptr},
+      {"damaged image",
+       "HR70  1.20",
+       {},
+       damageImage,
+       cli::kExitDataFileError,
+       "data_file_error",
+       "HR70_0130.S: line 3: wrong checksum"},
+      {"not the release's table",
+       "HR70  1.20",
+       {},
+       otherTable,
+       cli::kExitDataFileError,
+       "data_file_error",
+       "HR70_300_0130.MTD is not the file of release HR70  1.30."},
+      {"newer, allowed", "HR70  1.40", {"--allow-older"}, {}, cli::kExitOk, "done", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Scenario s;
+    s.initial.firmwareVersion = c.version;
+    Cli t(s);
+    if (c.files) c.files(t);
+    std::vector<std::string> args = {"update", "--yes", "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(t.Run(args), c.code) << t.console.err;
+    const json doc = t.Out();
+    EXPECT_EQ(doc["result"], c.result);
+    const auto h = history::ReadHistory(t.historyStore.file);
+    if (c.code == cli::kExitOk) {
+      EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.30");
+      ASSERT_EQ(h.records.size(), 1u);
+      EXPECT_EQ(h.records[0]["downgrade"], true);
+      EXPECT_EQ(doc["update"]["downgrade"], true);
+      continue;
+    }
+    EXPECT_EQ(t.printer.State().firmwareVersion, c.version);
+    EXPECT_TRUE(t.printer.State().tables.empty());
+    EXPECT_NE(t.console.err.find("tkstat: "), std::string::npos);
+    if (c.detail != nullptr) {
+      EXPECT_EQ(doc["failed_step"], "data_files");
+      EXPECT_EQ(doc["update"]["steps"][0]["detail"], c.detail);
+      ASSERT_EQ(h.records.size(), 1u);  // START ran, and stopped at the files
+    } else {
+      // Refused at start-up: nothing was attempted, nothing is recorded.
+      EXPECT_EQ(doc["failed_step"], nullptr);
+      EXPECT_EQ(doc["update"], nullptr);
       EXPECT_TRUE(h.records.empty());
     }
   }

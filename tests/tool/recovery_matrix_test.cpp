@@ -81,12 +81,10 @@ RunResult RunTool(Bench& bench, std::int64_t killAt = 0) {
   spooler.printers = {testing::Usable("HR70", "USB001")};
   SharedClock clock(bench.now);
   testing::TempFiles files;
-  const testing::SampleFiles samples;
-  files.Write("HR70_0130.S", samples.firmware);
-  files.Write("HR70_300_0130.MTD", samples.mtd300);
-  files.Write("HR70_600_0130.MTD", samples.mtd600);
+  testing::WriteFiles(files, testing::SampleFiles{});
   ToolState state;
   ToolContext ctx{window, spooler, clock, files, api, state};
+  testing::TakeDigests(ctx.constants, files);
   Form1 form(ctx);
   window.Connect(&form);
   // The printer never came back: the technician gives up with END.

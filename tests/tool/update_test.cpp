@@ -134,14 +134,16 @@ TEST(Update, DataIsFilledAsSent) {
     std::size_t firmware, colour;
     std::size_t firmwareSent, colourSent;
   };
-  for (const Case c : {Case{100, 10, 104, 12}, Case{33, 12, 34, 12}, Case{64, 13, 64, 16}}) {
+  // A sound image that carries its version is at least 54 bytes long: 97
+  // leaves the remainder 1 that 33 did.
+  for (const Case c : {Case{100, 10, 104, 12}, Case{97, 12, 98, 12}, Case{64, 13, 64, 16}}) {
     SCOPED_TRACE(c.firmware);
     sim::Scenario s;
     s.checksumOverride = "FC36";  // whatever the table holds
     EmulatedTool t(s);
     testing::SampleFiles f;
-    f.firmware = testing::FirmwareImage("HR70  1.30");  // 32 bytes: its header record
-    f.firmware.resize(c.firmware, 'S');
+    f.firmware = testing::FirmwareImage("HR70  1.30", c.firmware);
+    ASSERT_EQ(f.firmware.size(), c.firmware);
     f.mtd300 = std::string(c.colour, 'M');
     Install(t, f);
     RunUpdate(t);

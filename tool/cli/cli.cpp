@@ -126,6 +126,7 @@ struct Options {
   bool json = false;
   std::optional<std::string> printer;
   bool yes = false;
+  bool allowOlder = false;
 };
 
 class Command {
@@ -345,10 +346,9 @@ int Command::Update() {
   json doc = {{"printer", {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}}}};
 
   if (!o_.yes) {
-    const ToolConstants constants;
     const auto answer = s_.console.Confirm("Update \"" + ToUtf8(printer.name) + "\" on " +
                                            ToUtf8(printer.lookup.port) + " to firmware " +
-                                           ToUtf8(constants.firmwareVersion) + "? [y/N] ");
+                                           ToUtf8(s_.constants.firmwareVersion) + "? [y/N] ");
     if (!answer) {
       return Fail(kExitUsage, "there is no console to ask for confirmation; add --yes", doc);
     }
@@ -362,13 +362,19 @@ int Command::Update() {
 
   OnePrinterSpooler spooler(s_.spooler, printer.name);
   ToolState state;
-  ToolContext ctx{s_.window, spooler, s_.clock, s_.files, s_.api, state};
+  ToolContext ctx{s_.window, spooler, s_.clock, s_.files, s_.api, state, s_.constants};
   ctx.history = &s_.history;
   ctx.program = "tkstat";
   Form1 form(ctx);
   s_.window.Connect(&form);
   form.Load();
-  if (!form.Ended() && s_.window.enabled(Element::Command1)) form.Click(Element::Command1);
+  // Going back to older firmware is asked for on the command line, or not
+  // done.
+  const bool refuseNewer = form.Found() == StartupFinding::kNewer && !o_.allowOlder;
+  s_.window.AnswerYes(o_.allowOlder);
+  if (!form.Ended() && !refuseNewer && s_.window.enabled(Element::Command1)) {
+    form.Click(Element::Command1);
+  }
   s_.window.Connect(nullptr);
   s_.window.FinishOutput();
 
@@ -407,6 +413,17 @@ int Command::Update() {
     if (failed != nullptr && !failed->detail.empty()) why += ": " + ToUtf8(failed->detail);
     return finish(step == kStepDataFiles ? kExitDataFileError : kExitUpdateFailed,
                   step == kStepDataFiles ? "data_file_error" : "stopped", why);
+  }
+  if (form.Found() == StartupFinding::kOtherModel) {
+    return finish(kExitWrongModel, "wrong_model",
+                  "the printer reports \"" + ToUtf8(Trim(form.PrinterVersion())) +
+                      "\", not a model this release is for; nothing was sent");
+  }
+  if (refuseNewer) {
+    return finish(kExitNewer, "newer",
+                  "the printer has " + ToUtf8(Trim(form.PrinterVersion())) + ", newer than " +
+                      ToUtf8(ctx.constants.firmwareVersion) +
+                      "; nothing was sent (--allow-older installs it all the same)");
   }
   if (message == kUpToDateMessage) {
     return finish(kExitOk, "current", "The firmware and the colour data are already current.");
@@ -469,6 +486,8 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
   verb("counters", "every counter", true);
   CLI::App* update = verb("update", "the firmware and colour-data update", true);
   update->add_flag("--yes", o.yes, "do not ask before starting");
+  update->add_flag("--allow-older", o.allowOlder,
+                   "install this release even where the printer's firmware is newer");
   verb("history", "the updates made on this PC by this user", false);
 
   std::vector<std::string> utf8;

@@ -19,11 +19,13 @@ enum ExitCode : int {
   kExitUsage = 2,          // bad command line, or a choice tkstat will not make
   kExitNoPrinter = 3,      // no usable printer
   kExitPrinterError = 4,   // the printer reports an error, or its status query failed
-  kExitDataFileError = 5,  // a data file of the update is missing, empty or too large
+  kExitDataFileError = 5,  // a data file is missing, empty, too large, damaged or not the release's
   kExitUpdateFailed = 6,   // the update stopped at a failed step
   kExitBusy = 7,           // another update is running on this PC
   kExitInterrupted = 8,    // the update was ended midway (Ctrl+C where END could end it)
   kExitLibraryError = 9,   // the library could not be loaded
+  kExitWrongModel = 10,    // the printer is of a model this release is not for
+  kExitNewer = 11,         // the printer's firmware is newer, and --allow-older was not given
 };
 
 struct Services {
@@ -36,6 +38,8 @@ struct Services {
   MachineGuard& guard;
   // The window of the update; also the one the library binding reports to.
   ConsoleWindow& window;
+  // The release the update installs (the build's).
+  ToolConstants constants{};
 };
 
 // Runs one command line (the arguments after the program's name, in the

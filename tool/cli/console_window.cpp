@@ -109,7 +109,15 @@ void ConsoleWindow::SetUpdateCourse(UpdateCourse) {}
 MessageAnswer ConsoleWindow::MessageBox(const Text& text, MessageButtons buttons) {
   messages_.push_back(text);
   Line(OneLine(text));
-  return buttons == MessageButtons::kAbortRetryIgnore ? MessageAnswer::kAbort : MessageAnswer::kOk;
+  switch (buttons) {
+    case MessageButtons::kAbortRetryIgnore:
+      return MessageAnswer::kAbort;
+    case MessageButtons::kYesNo:
+      return yes_ ? MessageAnswer::kYes : MessageAnswer::kNo;
+    case MessageButtons::kOk:
+      break;
+  }
+  return MessageAnswer::kOk;
 }
 
 void ConsoleWindow::Refresh() {

@@ -3,7 +3,8 @@
 // watch on the window goes to standard error: each step as it begins, the
 // progress (a bar on a console, a line per change otherwise), the message
 // line and message boxes. Message boxes are answered without asking: OK,
-// and Abort where the logic offers Abort, Retry and Ignore.
+// Abort where the logic offers Abort, Retry and Ignore, and No where it
+// asks Yes or No, unless the command line said yes beforehand.
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@ class ConsoleWindow final : public Window {
   void Connect(Form1Events* events) { events_ = events; }
   // The printer the selection dialog confirms, should the logic show it.
   void ChooseInDialog(const Text& device) { choice_ = device; }
+  // The answer to a Yes/No question: No unless set.
+  void AnswerYes(bool yes) { yes_ = yes; }
   // Ends a bar that is being drawn, so that the next output starts a line.
   void FinishOutput();
 
@@ -67,6 +70,7 @@ class ConsoleWindow final : public Window {
   std::string step_;  // the step under way, for the bar
   bool barOpen_ = false;
   bool ended_ = false;
+  bool yes_ = false;
   std::vector<Text> messages_;
   Text choice_;
   std::vector<Text> combo_;

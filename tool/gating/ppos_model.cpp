@@ -19,7 +19,6 @@ constexpr std::u16string_view kRefusedSerialPrefix = u"HR3X";
 constexpr std::u16string_view kCarriedVersions[] = {u"HR30  1.01     ", u"HR30  1.00A    "};
 constexpr std::int64_t kVersionWidth = 10;
 constexpr std::u16string_view kOtherHr30 = u"HR30 ";
-constexpr std::u16string_view kCarriedPrefixes[] = {u"TK_PP", u"TK_CS"};
 
 constexpr std::int64_t Width(std::u16string_view literal) {
   return static_cast<std::int64_t>(literal.size());
@@ -46,7 +45,7 @@ Truth CheckPposModel(TkStatApi& api, std::int32_t port, const Text& versionText)
     if (Left(versionText, kVersionWidth) == carried.substr(0, kVersionWidth)) return kTrue;
   }
   if (StartsAs(versionText, kOtherHr30)) return kFalse;
-  for (std::u16string_view prefix : kCarriedPrefixes) {
+  for (std::u16string_view prefix : kPposCarriedPrefixes) {
     if (StartsAs(versionText, prefix)) return kTrue;
   }
   return kFalse;

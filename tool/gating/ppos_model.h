@@ -3,10 +3,16 @@
 // reported before the update.
 #pragma once
 
+#include <string_view>
+
 #include "state/tkstat_api.h"
 #include "state/tool_state.h"
 
 namespace updtool {
+
+// Version-text prefixes whose adjustment is carried over: firmware of the
+// print-position model under other names.
+inline constexpr std::u16string_view kPposCarriedPrefixes[] = {u"TK_PP", u"TK_CS"};
 
 // Reads the serial number (one RnGetSerialNo call) and decides. True = -1.
 Truth CheckPposModel(TkStatApi& api, std::int32_t port, const Text& versionText);

@@ -140,6 +140,7 @@ json RecordJson(const UpdateRecord& r) {
       {"firmware",
        {{"before", TextOrNull(r.firmwareBefore)}, {"after", TextOrNull(r.firmwareAfter)}}},
       {"color_data_only", r.colorDataOnly},
+      {"downgrade", r.downgrade},
       {"tables", std::move(tables)},
       {"steps", std::move(steps)},
       {"result", ResultName(r.result)},

@@ -6,6 +6,7 @@
 #include "gating/ppos_model.h"
 #include "shell/port_lookup.h"
 #include "shell/port_setting.h"
+#include "shell/version_check.h"
 #include "state/text.h"
 #include "transfer/color_data_transfer.h"
 #include "transfer/firmware_transfer.h"
@@ -21,13 +22,18 @@ constexpr const char16_t* kMessageLineTexts[] = {
     kUpToDateMessage,       kUpdateDueMessage,        kPrinterErrorMessage,  kMediaMessage,
     kCompleteMessage,       kColorDataDueMessage,     kSystemErrorMessage,   kNoRestartMessage,
     kDataFileErrorMessage,  kRewriteModeErrorMessage, kTransmitErrorMessage, kVersionErrorMessage,
-    kColorDataErrorMessage,
+    kColorDataErrorMessage, kModelErrorMessage,       kNewerFirmwareMessage,
 };
 
 }  // namespace
 
 std::span<const char16_t* const> MessageLineTexts() {
   return kMessageLineTexts;
+}
+
+Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion) {
+  return u"The printer has " + printerVersion + u", newer than " + toolVersion + u". Install " +
+         toolVersion + u"?";
 }
 
 template <typename Body>
@@ -88,6 +94,7 @@ void Form1::BeginRecord() {
   }
   r.firmwareBefore = Trim(PrinterText(ctx_, startupVersion_));
   r.colorDataOnly = colorDataOnly_;
+  r.downgrade = found_ == StartupFinding::kNewer;
   if (colorDataOnly_) r.firmwareAfter = r.firmwareBefore;
   r.tables[0].file = k.colorFile300;
   r.tables[1].file = k.colorFile600;
@@ -190,12 +197,14 @@ void Form1::Startup() {
     // have left the colour data unwritten.
     colorDataOnly_ = !ColorDataCurrent();
     if (!colorDataOnly_) {
+      found_ = StartupFinding::kCurrent;
       w.SetCaption(E::Text5, kUpToDateMessage);
       MarkDone(w, E::Picture1, E::Picture2);
       EnableButton(ctx_, E::Command2, true);
       return;
     }
     w.SetForeColor(E::Text5, kBlue);
+    found_ = StartupFinding::kColorDataDue;
     w.SetCaption(E::Text5, kColorDataDueMessage);
     MarkDone(w, E::Picture1, E::Picture2);
     EnableButton(ctx_, E::Command2, false);
@@ -205,11 +214,27 @@ void Form1::Startup() {
   }
 
   w.SetForeColor(E::Text1, kRed);
+  const Text printerVersion = PrinterText(ctx_, startupVersion_);
+  if (IsOtherModel(printerVersion, ctx_.constants)) {
+    // Nothing of this release is written to another model.
+    found_ = StartupFinding::kOtherModel;
+    w.SetForeColor(E::Text5, kRed);
+    w.SetCaption(E::Text5, kModelErrorMessage);
+    EnableButton(ctx_, E::Command2, true);
+    return;
+  }
   st.ppos_set = ctx_.constants.targetModel == kPposModel
                     ? CheckPposModel(ctx_.api, st.port, w.Caption(E::Text1))
                     : kFalse;
   EnableButton(ctx_, E::Command2, false);
-  w.SetCaption(E::Text5, kUpdateDueMessage);
+  if (IsNewerThan(printerVersion, ctx_.constants.firmwareVersion)) {
+    found_ = StartupFinding::kNewer;
+    w.SetForeColor(E::Text5, kBlue);
+    w.SetCaption(E::Text5, kNewerFirmwareMessage);
+  } else {
+    found_ = StartupFinding::kUpdateDue;
+    w.SetCaption(E::Text5, kUpdateDueMessage);
+  }
   w.Refresh();
   EnableButton(ctx_, E::Command1, true);
 }
@@ -226,7 +251,14 @@ bool Form1::ColorDataCurrent() {
   return version == Trim(k.colorFile600) && checksum == Trim(k.checksum600);
 }
 
+bool Form1::ConfirmDowngrade() {
+  const Text question =
+      DowngradeQuestion(Trim(PrinterText(ctx_, startupVersion_)), ctx_.constants.firmwareVersion);
+  return ctx_.window.MessageBox(question, MessageButtons::kYesNo) == MessageAnswer::kYes;
+}
+
 void Form1::ShowStartupPrinterError(std::int32_t status) {
+  found_ = StartupFinding::kPrinterError;
   Window& w = ctx_.window;
   w.SetForeColor(E::Text5, kRed);
   w.SetCaption(E::Text5, kPrinterErrorMessage);
@@ -239,6 +271,9 @@ void Form1::ShowStartupPrinterError(std::int32_t status) {
 
 void Form1::Start() {
   Window& w = ctx_.window;
+  // Taking the printer back to older firmware is the user's choice, asked
+  // before anything is sent or shown; No leaves everything as it was.
+  if (found_ == StartupFinding::kNewer && !ConfirmDowngrade()) return;
   starting_ = true;
 
   EnableButton(ctx_, E::Command1, false);
@@ -296,9 +331,8 @@ bool Form1::RunUpdate() {
     w.Refresh();
   }
   if (!files.Ok()) {
-    NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed,
-             LoadFailureText(files.failedName, files.failure));
-    ShowLoadFailure(w, files.failedName, files.failure);
+    NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed, files.failure);
+    w.MessageBox(files.failure, MessageButtons::kOk);
     ShowFailure(ctx_, kDataFileErrorMessage);
     return false;
   }

@@ -26,6 +26,26 @@ inline constexpr char16_t kCompleteMessage[] = u"** Compleat **     Push END but
 // The firmware is current but the colour data is not (an update that was
 // interrupted after the flash): START writes the tables only.
 inline constexpr char16_t kColorDataDueMessage[] = u"** MTD data update.**   Push START button.";
+// The printer is of a model this tool is not built for: nothing is offered.
+inline constexpr char16_t kModelErrorMessage[] = u"** Printer model error **     Push END button.";
+// The printer's firmware is newer than the tool's: START asks before it
+// takes the printer back.
+inline constexpr char16_t kNewerFirmwareMessage[] =
+    u"** Newer firmware in printer **  Push START button.";
+
+// The question START asks first when the printer's firmware is newer.
+Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion);
+
+// What start-up found, for those who report it (tkstat's exit code).
+enum class StartupFinding : std::uint8_t {
+  kNotRun,        // start-up has not finished
+  kPrinterError,  // the status was not accepted (or no port was registered)
+  kCurrent,       // firmware and colour data are this release's
+  kUpdateDue,     // START writes the firmware and the colour data
+  kColorDataDue,  // START writes the colour data only
+  kNewer,         // update due, but the printer's firmware is newer: START asks first
+  kOtherModel,    // the printer is of another model: nothing is offered
+};
 
 // Every text the logic puts on the message line (Text5), for the window
 // to size its font so that each shows whole.
@@ -46,6 +66,9 @@ class Form1 final : public Form1Events {
   void CloseCommand() override;
 
   bool Ended() const { return ended_; }
+  StartupFinding Found() const { return found_; }
+  // The firmware version start-up read, in the tool's text.
+  Text PrinterVersion() { return PrinterText(ctx_, startupVersion_); }
   // The update START ran last (or is running), if START got past its
   // status query.
   const UpdateRecord* LastUpdate() const { return record_ ? &*record_ : nullptr; }
@@ -66,6 +89,8 @@ class Form1 final : public Form1Events {
   // START's update after an accepted status; false where it stopped.
   bool RunUpdate();
   void ShowStartupPrinterError(std::int32_t status);
+  // The printer's firmware is newer: whether the user wants it taken back.
+  bool ConfirmDowngrade();
   // The update's record: begun once START's status query is accepted (the
   // serial number is read then), finished with its result and appended to
   // the history.
@@ -81,6 +106,7 @@ class Form1 final : public Form1Events {
   // Start-up found the firmware current and the colour data not: START
   // writes the tables only.
   bool colorDataOnly_ = false;
+  StartupFinding found_ = StartupFinding::kNotRun;
   // The version start-up read, as the printer sent it.
   Text startupVersion_;
   Text portName_;

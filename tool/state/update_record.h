@@ -52,6 +52,7 @@ struct UpdateRecord {
   Text firmwareBefore;
   Text firmwareAfter;  // empty unless the version was read back
   bool colorDataOnly = false;
+  bool downgrade = false;  // the printer's firmware was newer, and the user chose to go back
   std::array<TableReadBack, 2> tables{};
   std::vector<UpdateStep> steps;
   UpdateResult result = UpdateResult::kRunning;

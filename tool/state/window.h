@@ -24,7 +24,8 @@
 
 namespace updtool {
 
-enum class MessageButtons : std::uint8_t { kOk, kAbortRetryIgnore };
+// kYesNo: No is the default button, so that Enter does not say yes.
+enum class MessageButtons : std::uint8_t { kOk, kAbortRetryIgnore, kYesNo };
 
 // Where START's update stands, for the system around the window: while it
 // runs (kRunning, kTrouble) the PC does not go to sleep and a shutdown is
@@ -33,7 +34,7 @@ enum class MessageButtons : std::uint8_t { kOk, kAbortRetryIgnore };
 // the printer; kStopped: it stopped at a failure), and nothing once the
 // update has ended well (kDone).
 enum class UpdateCourse : std::uint8_t { kIdle, kRunning, kTrouble, kStopped, kDone };
-enum class MessageAnswer : std::uint8_t { kOk, kAbort, kRetry, kIgnore };
+enum class MessageAnswer : std::uint8_t { kOk, kAbort, kRetry, kIgnore, kYes, kNo };
 
 // Handlers of Form1 that the window calls (from its event loop, or from
 // inside Refresh while the logic is busy).

@@ -25,6 +25,7 @@ LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
     loaded.data.clear();
     return loaded;
   }
+  loaded.fileLength = static_cast<std::size_t>(length);
   loaded.outcome = LoadedFile::Outcome::kLoaded;
   return loaded;
 }
@@ -33,10 +34,6 @@ Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome) {
   const char16_t* reason =
       outcome == LoadedFile::Outcome::kTooLarge ? u" File Too Large" : u" File Not Opend";
   return name + reason;
-}
-
-void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome) {
-  window.MessageBox(LoadFailureText(name, outcome), MessageButtons::kOk);
 }
 
 }  // namespace updtool

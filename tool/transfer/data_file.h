@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "state/files.h"
@@ -33,8 +34,10 @@ struct LoadedFile {
   };
   Outcome outcome = Outcome::kEmpty;
   std::vector<std::uint8_t> data;  // the file's bytes and the fill
+  std::size_t fileLength = 0;      // how many of them are the file's
 
   bool Loaded() const { return outcome == Outcome::kLoaded; }
+  std::span<const std::uint8_t> FileBytes() const { return {data.data(), fileLength}; }
   std::int32_t Length() const { return static_cast<std::int32_t>(data.size()); }
 };
 
@@ -47,9 +50,5 @@ LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
 // Why a file was not loaded: the name, then " File Not Opend" or
 // " File Too Large".
 Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome);
-
-// The message box for a file that was not loaded: the name, then
-// " File Not Opend" or " File Too Large".
-void ShowLoadFailure(Window& window, const Text& name, LoadedFile::Outcome outcome);
 
 }  // namespace updtool

@@ -12,16 +12,23 @@ struct UpdateFiles {
   LoadedFile firmware;  // not read when only the colour data is written
   LoadedFile table300;
   LoadedFile table600;
-  // The first file that was not loaded, and why; empty when all were.
+  // The first file refused, and why, in the words of the message box;
+  // empty when all were taken.
   Text failedName;
-  LoadedFile::Outcome failure = LoadedFile::Outcome::kLoaded;
+  Text failure;
 
   bool Ok() const { return failedName.empty(); }
 };
 
 // Reads the firmware image (when `withFirmware`), then the first and the
-// second colour-data file, stopping at the first that fails. Shows nothing;
-// the caller shows the failure (ShowLoadFailure) where the update stops.
+// second colour-data file, stopping at the first refused. A file is refused
+// when it cannot be loaded, when the image is not sound S-records, or when
+// its SHA-256 is not that of this release's file. Shows nothing; the caller
+// shows the failure where the update stops.
 UpdateFiles ReadUpdateFiles(ToolContext& ctx, bool withFirmware);
+
+// Why a firmware image is not sound, in the message box's words
+// ("HR70_0130.S: line 10233: wrong checksum"); empty when it is.
+Text ImageFault(const Text& name, std::span<const std::uint8_t> image);
 
 }  // namespace updtool

@@ -69,7 +69,7 @@ MessageAnswer FakeWindow::MessageBox(const Text& text, MessageButtons buttons) {
   Record("message " + Narrow(text));
   messages.push_back(text);
   if (answers_.empty()) {
-    if (buttons == MessageButtons::kAbortRetryIgnore) {
+    if (buttons != MessageButtons::kOk) {
       ADD_FAILURE() << "unscripted message box: " << Narrow(text);
       return MessageAnswer::kAbort;
     }

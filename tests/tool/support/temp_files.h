@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ class TempFiles final : public Files {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // A file's bytes, or nullopt when it cannot be read.
+  std::optional<std::string> ReadBack(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::vector<std::string> opened;  // paths as the tool asked for them

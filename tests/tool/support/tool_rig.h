@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "shell/form1.h"
 #include "sim/emulated_printer.h"
 #include "sim/srecord.h"
+#include "state/sha256.h"
 #include "temp_files.h"
 #include "virtual_clock.h"
 
@@ -61,14 +63,29 @@ struct EmulatedTool {
   ToolRig rig;
 };
 
-// A firmware image whose header record carries `version`, padded with data
-// records to at least `size` bytes.
+// A firmware image of sound S-records: a header record that carries
+// `version`, data records, and a termination record. With a `size` that
+// leaves room for them (at least 54 bytes here) the image is exactly that
+// long; otherwise it is the shortest such image.
 inline std::string FirmwareImage(const std::string& version, std::size_t size = 0) {
   std::string image = sim::SRecord('0', 0, 2, version);
-  for (std::uint32_t a = 0; image.size() < size; a += 16) {
-    image += sim::SRecord('3', 0x100000u + a, 4, std::string(16, static_cast<char>(a)));
-  }
-  return image;
+  const std::string end = sim::SRecord('9', 0, 2, "");
+  // An S1 record of d data bytes takes 12 + 2d characters with CR LF, one
+  // fewer with LF alone, so that the last one can take up any length left.
+  const auto left = [&] {
+    const std::size_t used = image.size() + end.size();
+    return size > used ? size - used : 0;
+  };
+  const auto record = [&](std::size_t length) {
+    const std::size_t data = (length - 11) / 2;
+    std::string line = sim::SRecord('1', static_cast<std::uint32_t>(image.size() & 0xFFFF), 2,
+                                    std::string(data, static_cast<char>(image.size())));
+    if (length % 2 == 1) line.erase(line.size() - 2, 1);  // LF alone
+    image += line;
+  };
+  while (left() >= 44 + 11) record(44);
+  record(left() >= 11 ? left() : 44);
+  return image + end;
 }
 
 // Colour data of `size` bytes whose table checksum reads `checksum` (four
@@ -87,12 +104,31 @@ struct SampleFiles {
   std::string mtd600 = ColourData(600, 0x8D66);
 };
 
-// One usable printer on USB001 and the data files in the tool's folder.
+// The tool takes the data files now in its folder as its release's: their
+// digests become the constants' (a file that is not there gets none).
+inline void TakeDigests(ToolConstants& constants, TempFiles& files) {
+  const auto digest = [&](const char* name) {
+    const std::optional<std::string> bytes = files.ReadBack(name);
+    if (!bytes) return std::string();
+    return Sha256Hex({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  };
+  constants.digests = {digest("HR70_0130.S"), digest("HR70_300_0130.MTD"),
+                       digest("HR70_600_0130.MTD")};
+}
+
+// Writes the three data files into the tool's folder.
+inline void WriteFiles(TempFiles& files, const SampleFiles& f) {
+  files.Write("HR70_0130.S", f.firmware);
+  files.Write("HR70_300_0130.MTD", f.mtd300);
+  files.Write("HR70_600_0130.MTD", f.mtd600);
+}
+
+// One usable printer on USB001 and the data files in the tool's folder,
+// taken as the release's.
 inline void Install(EmulatedTool& t, const SampleFiles& f = {}) {
   t.rig.spooler.printers = {Usable("HR70", "USB001")};
-  t.rig.files.Write("HR70_0130.S", f.firmware);
-  t.rig.files.Write("HR70_300_0130.MTD", f.mtd300);
-  t.rig.files.Write("HR70_600_0130.MTD", f.mtd600);
+  WriteFiles(t.rig.files, f);
+  TakeDigests(t.rig.ctx.constants, t.rig.files);
 }
 
 }  // namespace updtool::testing

@@ -328,7 +328,9 @@ void Win32Window::SetUpdateCourse(UpdateCourse course) {
 MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) {
   // No title of the box's own: the application's title shows.
   const std::wstring title = Wide(kApplicationTitle);
-  const UINT type = buttons == MessageButtons::kOk ? MB_OK : MB_ABORTRETRYIGNORE;
+  UINT type = MB_OK;
+  if (buttons == MessageButtons::kAbortRetryIgnore) type = MB_ABORTRETRYIGNORE;
+  if (buttons == MessageButtons::kYesNo) type = MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING;
   const int answer = Invoke([&] {
     HWND owner = dialog_ != nullptr ? dialog_ : form_;
     return ::MessageBoxW(owner, W(text), title.c_str(), type | MB_SETFOREGROUND);
@@ -340,6 +342,10 @@ MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) 
       return MessageAnswer::kRetry;
     case IDIGNORE:
       return MessageAnswer::kIgnore;
+    case IDYES:
+      return MessageAnswer::kYes;
+    case IDNO:
+      return MessageAnswer::kNo;
     default:
       return MessageAnswer::kOk;
   }
