@@ -330,7 +330,12 @@ TEST_F(UpdToolRun, NewerFirmwareIsKeptUnlessTheUserSaysYes) {
   Shot(L"2-question");
   EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
   EXPECT_EQ(box.text, L"The printer has HR70  1.40, newer than HR70  1.30. Install HR70  1.30?");
-  EXPECT_EQ(LOWORD(SendMessageW(box.box, DM_GETDEFID, 0, 0)), IDNO);
+  // No is the default button: Enter does not say yes.
+  const auto style = [&](int id) {
+    return GetWindowLongW(GetDlgItem(box.box, id), GWL_STYLE) & 0xF;
+  };
+  EXPECT_EQ(style(IDNO), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(style(IDYES), BS_PUSHBUTTON);
   PressMessageBoxButton(box, IDNO);
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
   EXPECT_EQ(window_.Text(E::Text5), L"** Newer firmware in printer **  Push START button.");
