@@ -15,6 +15,8 @@
 //   transcript_file, state_file                          paths
 //   strict             1: an unknown command fails its call; 0: it is answered
 //                      empty or ignored (recorded as unexpected either way)
+//   check_records      1: a firmware image that is not sound S-records fails
+//                      its FLASH_PROGRAM call; 0: it is programmed
 //
 // The state file holds the lasting state (firmware version, settings,
 // counters, tables as "table = <version>|<hex data>").
