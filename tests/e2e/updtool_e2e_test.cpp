@@ -20,6 +20,12 @@ namespace {
 using namespace std::chrono_literals;
 using E = Element;
 
+const std::wstring kReady = L"** Firmware Update.**   Push START button.";
+const std::wstring kComplete = L"** Compleat **     Push END button.";
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+const std::wstring kDataFileError = L"** Data file error **     Push END button.";
+
 class UpdToolRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,6 +71,31 @@ class UpdToolRun : public ::testing::Test {
     SaveScreenshot(out_ + L"\\" + name + L".bmp");
   }
   std::string Transcript() { return ReadFile(transcript_); }
+  // From the ready state, START refuses a data file: a message box that
+  // says why, then the data-file error with nothing that changes the
+  // printer sent; END ends the tool.
+  void ExpectDataFileRefused(const std::wstring& why) {
+    ASSERT_TRUE(WaitMessage(kReady, 30s));
+    PressStart();
+    MessageBoxView box;
+    ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
+    Shot(L"1-refused-file");
+    EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
+    EXPECT_EQ(box.text, why);
+    PressMessageBoxButton(box, IDOK);
+    ASSERT_TRUE(WaitMessage(kDataFileError, 30s)) << Narrow(window_.Text(E::Text5));
+    Shot(L"2-data-file-error");
+    EXPECT_EQ(window_.Color(E::Text5), kRed);
+    EXPECT_TRUE(window_.Bold(E::Label12));
+    EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
+    EXPECT_FALSE(window_.Enabled(E::Command1));
+    EXPECT_TRUE(window_.Enabled(E::Command2));
+    const std::string transcript = Transcript();
+    EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
+    EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
+    window_.Click(E::Command2);
+    EXPECT_EQ(tool_.WaitExit(20s), 0);
+  }
 
   std::wstring bin_;
   std::wstring out_;
@@ -72,11 +103,6 @@ class UpdToolRun : public ::testing::Test {
   ToolProcess tool_;
   MainWindow window_;
 };
-
-const std::wstring kReady = L"** Firmware Update.**   Push START button.";
-const std::wstring kComplete = L"** Compleat **     Push END button.";
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kBlue = 0xFF0000;
 
 TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}, {L"Office Laser", L"LPT1:", 0}});
@@ -268,26 +294,7 @@ TEST_F(UpdToolRun, MissingColourDataFile) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
   Launch("", dir);
   FindWindow();
-  ASSERT_TRUE(WaitMessage(kReady, 30s));
-  PressStart();
-  MessageBoxView box;
-  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
-  Shot(L"1-missing-file");
-  EXPECT_EQ(box.text, L"HR70_600_0130.MTD File Not Opend");
-  PressMessageBoxButton(box, IDOK);
-  ASSERT_TRUE(WaitMessage(L"** Data file error **     Push END button.", 30s))
-      << Narrow(window_.Text(E::Text5));
-  Shot(L"2-data-file-error");
-  EXPECT_EQ(window_.Color(E::Text5), kRed);
-  EXPECT_TRUE(window_.Bold(E::Label12));
-  EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
-  EXPECT_FALSE(window_.Enabled(E::Command1));
-  EXPECT_TRUE(window_.Enabled(E::Command2));
-  const std::string transcript = Transcript();
-  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
-  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
-  window_.Click(E::Command2);
-  EXPECT_EQ(tool_.WaitExit(20s), 0);
+  ExpectDataFileRefused(L"HR70_600_0130.MTD File Not Opend");
 }
 
 // A printer of another model is offered nothing: red, END only, and not a
@@ -356,27 +363,9 @@ TEST_F(UpdToolRun, DamagedImageIsRefused) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
   Launch("check_records = 0\n", dir);
   FindWindow();
-  ASSERT_TRUE(WaitMessage(kReady, 30s));
-  PressStart();
-  MessageBoxView box;
-  ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
-  Shot(L"1-damaged-image");
-  EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
   // 900,000 bytes end in the middle of line 11,251 (a 32-byte header, then
   // 80-byte records).
-  EXPECT_EQ(box.text, L"HR70_0130.S: line 11251: byte count does not match the line");
-  PressMessageBoxButton(box, IDOK);
-  ASSERT_TRUE(WaitMessage(L"** Data file error **     Push END button.", 30s))
-      << Narrow(window_.Text(E::Text5));
-  Shot(L"2-data-file-error");
-  EXPECT_EQ(window_.Color(E::Text5), kRed);
-  EXPECT_FALSE(window_.Done(E::Picture5, E::Picture6));
-  EXPECT_TRUE(window_.Enabled(E::Command2));
-  const std::string transcript = Transcript();
-  EXPECT_EQ(transcript.find("FW_UPD"), std::string::npos);
-  EXPECT_EQ(transcript.find("TBL_"), std::string::npos);
-  window_.Click(E::Command2);
-  EXPECT_EQ(tool_.WaitExit(20s), 0);
+  ExpectDataFileRefused(L"HR70_0130.S: line 11251: byte count does not match the line");
 }
 
 // The scale the prefix's programs start with (what a user sets as 100 to
