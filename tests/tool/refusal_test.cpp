@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -278,25 +277,16 @@ TEST(Refusals, FilesThatAreNotTheReleasesAreRefusedAndTheTablesKept) {
     const char* file;
     std::string bytes;
   };
+  // One hex digit of a data record in lower case: the same records, sound,
+  // but not the release's bytes.
   std::string changedImage = release.firmware;
-  // A changed address digit with its checksum mended: sound, but not the release's.
-  const std::size_t line2 = changedImage.find("\nS1") + 1;
-  changedImage.replace(line2 + 4, 4, "FFFF");
-  changedImage.replace(changedImage.find('\r', line2) - 2, 2, [&] {
-    unsigned sum = 0;
-    const std::size_t end = changedImage.find('\r', line2) - 2;
-    for (std::size_t i = line2 + 2; i < end; i += 2) {
-      sum += static_cast<unsigned>(std::stoul(changedImage.substr(i, 2), nullptr, 16));
-    }
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-    return std::string(hex);
-  }());
+  const std::size_t digit = changedImage.find_first_of("ABCDEF", changedImage.find("\nS1") + 9);
+  changedImage[digit] = static_cast<char>(changedImage[digit] + ('a' - 'A'));
   std::string changed300 = release.mtd300;
   changed300[100] = static_cast<char>(changed300[100] ^ 1);
   const Case cases[] = {
       {"image changed", "HR70_0130.S", changedImage},
-      {"image longer", "HR70_0130.S", release.firmware + "\r\n"},
+      {"image longer", "HR70_0130.S", release.firmware + "\n"},  // a blank line at the end
       {"300 table changed", "HR70_300_0130.MTD", changed300},
       {"300 table longer", "HR70_300_0130.MTD", release.mtd300 + "x"},
       {"600 table changed", "HR70_600_0130.MTD", release.mtd600.substr(1) + "x"},
