@@ -71,9 +71,10 @@ extern "C" {
 #define TKSTAT_UPDATE_MODE_200 0x100010 /* FU200 */
 #define TKSTAT_UPDATE_MODE_300 0x100020 /* FU300 */
 
-/* Transport. PortInitialize returns -1 for a name of 20 or more units or
- * when all 10 slots hold other names. A handle that was not returned by
- * PortInitialize fails every exchange. */
+/* Transport. PortInitialize returns -1 for a name of TKSTAT_PORT_NAME_UNITS
+ * (20) or more units or when all 10 slots hold other names. A handle that
+ * was not returned by PortInitialize fails every exchange. */
+#define TKSTAT_PORT_NAME_UNITS 20 /* a port name's units with its terminator */
 TKSTAT_API int32_t TKSTAT_CALL PortInitialize(const TkWChar* portName);
 TKSTAT_API int32_t TKSTAT_CALL RnInitialize(const TkWChar* portName);
 TKSTAT_API int32_t TKSTAT_CALL SetCommand(int32_t port, const void* data, int32_t length);

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tkstat.h"
 #include "transport/monitor.h"
 
 namespace tkstat {
 
 inline constexpr std::size_t kPortSlots = 10;
-inline constexpr std::size_t kPortNameUnits = 20;  // 19 characters and the terminator
+inline constexpr std::size_t kPortNameUnits =
+    TKSTAT_PORT_NAME_UNITS;  // 19 characters and the terminator
 inline constexpr std::size_t kAreaSize = 4096;
 inline constexpr std::size_t kReplyPrefixSize = 8;
 inline constexpr std::size_t kMaxPayload = kAreaSize - kReplyPrefixSize;  // 4088

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,12 @@ HANDLE StreamFile(const std::wstring& path, bool write) {
   return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Standard output with the console's line ends made plain.
+std::string Lines(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
 }
 
 // One run of tkstat.exe: what it returned and wrote.
@@ -266,6 +273,11 @@ TEST_F(TkstatRun, UpdateThenCurrent) {
   DeleteFileW(state.c_str());
   Scenario("restart_ms = 500\nstate_file = " + Narrow(state) + "\n");
 
+  // A deployment system's detection: due (nothing on standard output).
+  const Outcome due = Tkstat({L"check"});
+  EXPECT_EQ(due.exitCode, 12) << due.Shown();
+  EXPECT_EQ(due.out, "") << due.Shown();
+
   const Outcome first = Verb(0, {L"update", L"--yes", L"--json"}, 120s);
   EXPECT_EQ(first.doc.value("result", json()), "done") << first.Shown();
   EXPECT_EQ(first.doc.value("failed_step", json(0)), nullptr);
@@ -294,9 +306,135 @@ TEST_F(TkstatRun, UpdateThenCurrent) {
   const Outcome info = Verb(0, {L"info", L"--json"});
   EXPECT_EQ(info.doc.value("info", json::object()).value("firmware_version", json()),
             kFirmwareAfter);
+  // Now current: one line on standard output, as the tables read back.
+  const Outcome current = Tkstat({L"check"});
+  EXPECT_EQ(current.exitCode, 0) << current.Shown();
+  EXPECT_EQ(Lines(current.out), "current: HR70  1.30, HR70_600_0130.MTD 8D66\n") << current.Shown();
+  const Outcome currentJson = Verb(0, {L"check", L"--json"});
+  EXPECT_EQ(currentJson.doc["check"].value("finding", json()), "current") << currentJson.Shown();
   const Outcome history = Verb(0, {L"history", L"--json"});
   ASSERT_EQ(history.doc.value("records", json::array()).size(), 1u) << history.Shown();
   EXPECT_EQ(history.doc["records"][0].value("result", json()), "done");
+}
+
+// check for the other outcomes a detection rule meets: another model, a
+// newer printer, no printer; only the newer one prints a line.
+TEST_F(TkstatRun, CheckOfAnotherModelNewerAndNoPrinter) {
+  struct Case {
+    const char* scenario;
+    std::vector<Printer> printers;
+    int code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"firmware_version = HR30  1.05\n", kOneUsable, 10, ""},
+      {"firmware_version = HR70  1.40\n", kOneUsable, 0, "newer: HR70  1.40\n"},
+      {"", {{L"Office Laser", L"LPT1:", 0}}, 3, ""},
+      {"fail_from = 1\n", kOneUsable, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    InstallPrinters(c.printers);
+    Scenario(c.scenario);
+    const Outcome run = Tkstat({L"check"});
+    EXPECT_EQ(run.exitCode, c.code) << run.Shown();
+    EXPECT_EQ(Lines(run.out), c.line) << run.Shown();
+    Verb(c.code, {L"check", L"--json"});
+  }
+  const std::string transcript = Transcript();
+  for (const char* write : {"FW_UPD", "TBL_CL", "TBL_WT"}) {
+    EXPECT_EQ(transcript.find(write), std::string::npos) << write;
+  }
+  EXPECT_EQ(ReadFile(history_), "");
+}
+
+// Bad command lines still give one JSON document with --json.
+TEST_F(TkstatRun, UsageErrorsGiveTheDocument) {
+  InstallPrinters(kOneUsable);
+  const std::vector<std::vector<const wchar_t*>> commands = {
+      {L"--json"},
+      {L"status", L"--json", L"--bogus"},
+      {L"info", L"--json", L"stray"},
+      {L"status", L"--json", L"--printer"},
+      {L"check", L"--json", L"--printer", L"A", L"--printer", L"B"},
+  };
+  for (const auto& command : commands) {
+    const Outcome run = Tkstat(command);
+    EXPECT_EQ(run.exitCode, 2) << run.Shown();
+    ASSERT_TRUE(run.doc.is_object()) << run.Shown();
+    EXPECT_EQ(run.doc.value("exit_code", json()), 2) << run.Shown();
+  }
+}
+
+// TkStat.dll beside the program but not its monitor: the message names the
+// monitor, not the library.
+TEST_F(TkstatRun, MissingMonitorIsNamed) {
+  InstallPrinters(kOneUsable);
+  const std::wstring dir = ProgramFolderWithout(L"TKMON.DLL");
+  ASSERT_FALSE(HasFailure());
+  const Outcome run = Verb(9, {L"status", L"--json"}, 60s, dir);
+  EXPECT_EQ(run.doc.value("error", json()),
+            "Cannot load the library tkstat.dll: it needs TKMON.DLL, which is missing or cannot "
+            "be loaded.")
+      << run.Shown();
+}
+
+// A data file that is a folder is refused as not a file, before anything
+// is sent.
+TEST_F(TkstatRun, DataFileThatIsAFolderIsRefused) {
+  InstallPrinters(kOneUsable);
+  const std::wstring dir = ProgramFolderWithout(L"HR70_600_0130.MTD");
+  ASSERT_TRUE(CreateDirectoryW((dir + L"\\HR70_600_0130.MTD").c_str(), nullptr));
+  const Outcome run = Verb(5, {L"update", L"--yes", L"--json"}, 60s, dir);
+  RemoveDirectoryW((dir + L"\\HR70_600_0130.MTD").c_str());
+  EXPECT_NE(run.err.find("HR70_600_0130.MTD is not a file"), std::string::npos) << run.Shown();
+  EXPECT_EQ(Transcript().find("FW_UPD"), std::string::npos);
+}
+
+// The history: a folder in its place has its own exit code; a long one
+// (100,000 records, about 79 MB) is read and written as a stream by the
+// 32-bit program.
+TEST_F(TkstatRun, HistoryFolderAndLongHistory) {
+  const std::wstring folder = history_.substr(0, history_.rfind(L'\\'));
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(history_.c_str(), nullptr)) << GetLastError();
+  const Outcome unreadable = Verb(13, {L"history", L"--json"});
+  RemoveDirectoryW(history_.c_str());
+  EXPECT_EQ(unreadable.doc.value("error", json()),
+            "the update history " + Narrow(history_) + " is a folder, not a file")
+      << unreadable.Shown();
+
+  // Lines of 790 bytes, as long as real ones.
+  constexpr int kRecords = 100'000;
+  constexpr std::size_t kLine = 790;
+  {
+    json record = {
+        {"schema", 1},         {"time", "2026-12-12T10:00:00Z"},
+        {"program", "tkstat"}, {"printer", {{"name", "HR70 Printer"}, {"port", "USB001"}}},
+        {"result", "stopped"}, {"failed_step", "data_files"},
+        {"message", ""}};
+    record["message"] = std::string(kLine - record.dump().size() - 1, 'x');
+    const std::string line = record.dump() + "\n";
+    ASSERT_EQ(line.size(), kLine);
+    std::ofstream file(history_.c_str(), std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) file << line;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome run = Tkstat({L"history", L"--json"}, 300s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::cout << "history of " << kRecords << " records: " << took.count() << " ms, "
+            << run.out.size() << " bytes of JSON\n";
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(json::accept(run.out));  // one document, checked without building it
+  std::size_t records = 0;
+  for (std::size_t at = run.out.find("\"program\": \"tkstat\""); at != std::string::npos;
+       at = run.out.find("\"program\": \"tkstat\"", at + 1)) {
+    ++records;
+  }
+  EXPECT_EQ(records, static_cast<std::size_t>(kRecords));
+  EXPECT_NE(run.out.find("\"exit_code\": 0"), std::string::npos);
+  DeleteFileW(history_.c_str());
 }
 
 // tkstat run from a folder without one colour-data file: the update stops

@@ -2,6 +2,7 @@
 // emulated printer: the message names the file, and nothing that changes
 // the printer is sent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace {
 using testing::EmulatedTool;
 using E = Element;
 
-enum class Kind { kMissing, kEmpty, kUnreadable, kSized };
+enum class Kind { kMissing, kEmpty, kFolder, kFifo, kSized };
 
 struct Case {
   const char* file;
@@ -44,17 +45,19 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
   const Case cases[] = {
       {"HR70_0130.S", Kind::kMissing, 0, "HR70_0130.S File Not Opend", 0},
       {"HR70_0130.S", Kind::kEmpty, 0, "HR70_0130.S File Not Opend", 0},
-      {"HR70_0130.S", Kind::kUnreadable, 0, "HR70_0130.S File Not Opend", 0},
+      {"HR70_0130.S", Kind::kFolder, 0, "HR70_0130.S is not a file", 0},
+      {"HR70_0130.S", Kind::kFifo, 0, "HR70_0130.S is not a file", 0},
       {"HR70_0130.S", Kind::kSized, 5'000'000, nullptr, 5'000'000},  // the limit after the fill
       {"HR70_0130.S", Kind::kSized, 5'000'001, "HR70_0130.S File Too Large", 0},  // 5,000,002
       {"HR70_300_0130.MTD", Kind::kMissing, 0, "HR70_300_0130.MTD File Not Opend", 0},
       {"HR70_300_0130.MTD", Kind::kEmpty, 0, "HR70_300_0130.MTD File Not Opend", 0},
-      {"HR70_300_0130.MTD", Kind::kUnreadable, 0, "HR70_300_0130.MTD File Not Opend", 0},
+      {"HR70_300_0130.MTD", Kind::kFolder, 0, "HR70_300_0130.MTD is not a file", 0},
       {"HR70_300_0130.MTD", Kind::kSized, 59'999, nullptr, 60'000},
       {"HR70_300_0130.MTD", Kind::kSized, 60'001, "HR70_300_0130.MTD File Too Large", 0},
       {"HR70_600_0130.MTD", Kind::kSized, 60'000, nullptr, 60'000},
       {"HR70_600_0130.MTD", Kind::kSized, 60'001, "HR70_600_0130.MTD File Too Large", 0},
-      {"HR70_600_0130.MTD", Kind::kUnreadable, 0, "HR70_600_0130.MTD File Not Opend", 0},
+      {"HR70_600_0130.MTD", Kind::kFolder, 0, "HR70_600_0130.MTD is not a file", 0},
+      {"HR70_600_0130.MTD", Kind::kFifo, 0, "HR70_600_0130.MTD is not a file", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.kind)) + " " +
@@ -71,8 +74,12 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
       case Kind::kEmpty:
         t.rig.files.Write(c.file, "");
         break;
-      case Kind::kUnreadable:
-        std::filesystem::create_directory(path);  // opens, but no byte can be read
+      case Kind::kFolder:
+        std::filesystem::create_directory(path);
+        break;
+      case Kind::kFifo:
+        // Opening it would wait for a writer that never comes.
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         break;
       case Kind::kSized: {
         std::string bytes = std::string(c.file).ends_with(".S")

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "history/history.h"
+#include "state/bound_tkstat.h"
 #include "tool_rig.h"
 
 namespace updtool::testing {
@@ -57,12 +58,20 @@ class MemoryHistory final : public cli::HistoryStore {
  public:
   std::string UtcNow() override { return "2026-12-12T10:00:00Z"; }
   void Append(const UpdateRecord& record) override { file += history::HistoryLine(record); }
-  std::optional<std::string> ReadAll(std::string*) override {
-    if (file.empty()) return std::nullopt;
-    return file;
+  // Handed on in small pieces, so that lines cross them.
+  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece,
+                        std::string* why) override {
+    if (unreadable) {
+      *why = "the update history cannot be read";
+      return cli::HistoryRead::kUnreadable;
+    }
+    if (file.empty()) return cli::HistoryRead::kNoHistory;
+    for (std::size_t at = 0; at < file.size(); at += 7) piece(std::string_view(file).substr(at, 7));
+    return cli::HistoryRead::kRead;
   }
   std::string Location() override { return "/state/hrupdater/history.jsonl"; }
   std::string file;
+  bool unreadable = false;
 };
 
 struct Cli {
@@ -188,6 +197,119 @@ TEST(TkstatVerbs, BadInputGetsTheUsageCodeAndSendsNothing) {
   }
 }
 
+TEST(TkstatVerbs, UsageErrorsStillGiveTheDocument) {
+  struct Case {
+    std::vector<std::string> args;
+    json verb;
+  };
+  const Case cases[] = {
+      {{"--json"}, nullptr},
+      {{"--json", "status"}, nullptr},
+      {{"status", "--json", "--bogus"}, "status"},
+      {{"status", "--bogus", "--json"}, "status"},
+      {{"info", "--json", "stray"}, "info"},
+      {{"counters", "--json", "--printer"}, "counters"},
+      {{"status", "--printer", "--json"}, "status"},
+      {{"status", "--json", "--printer", "A", "--printer", "B"}, "status"},
+      {{"list", "--json", "--printer", "A"}, "list"},
+      {{"update", "--json", "--yes=maybe"}, "update"},
+      {{"check", "--json", "--allow-older"}, "check"},
+      {{"frobnicate", "--json"}, nullptr},
+      {{"history", "--json=true", "--bogus"}, "history"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Cli t;
+    EXPECT_EQ(t.Run(c.args), cli::kExitUsage);
+    ASSERT_FALSE(t.console.out.empty());
+    const json doc = t.Out();
+    EXPECT_EQ(doc["schema"], 1);
+    EXPECT_EQ(doc["verb"], c.verb);
+    EXPECT_EQ(doc["exit_code"], cli::kExitUsage);
+    EXPECT_FALSE(doc["error"].get<std::string>().empty());
+    EXPECT_EQ(t.Sent(), 0u);
+  }
+  // Without --json, standard output stays empty.
+  Cli t;
+  EXPECT_EQ(t.Run({"status", "--bogus"}), cli::kExitUsage);
+  EXPECT_TRUE(t.console.out.empty()) << t.console.out;
+}
+
+TEST(TkstatCheck, FindingsHaveTheirCodesAndLines) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    bool updated;  // the printer holds this release's firmware and tables
+    int code;
+    const char* line;  // standard output without --json
+    json finding;
+  };
+  const Case cases[] = {
+      {"current", [](sim::Scenario&) {}, true, cli::kExitOk,
+       "current: HR70  1.30, HR70_600_0130.MTD 8D66\n", "current"},
+      {"firmware due", [](sim::Scenario&) {}, false, cli::kExitUpdateDue, "", "update_due"},
+      {"tables due", [](sim::Scenario& s) { s.initial.firmwareVersion = "HR70  1.30"; }, false,
+       cli::kExitUpdateDue, "", "color_data_due"},
+      {"tables read back wrong", [](sim::Scenario& s) { s.checksumOverride = "0BAD"; }, true,
+       cli::kExitUpdateDue, "", "color_data_due"},
+      {"newer", [](sim::Scenario& s) { s.initial.firmwareVersion = "HR70  1.40"; }, false,
+       cli::kExitOk, "newer: HR70  1.40\n", "newer"},
+      {"another model", [](sim::Scenario& s) { s.initial.firmwareVersion = "HR30  1.05"; }, false,
+       cli::kExitWrongModel, "", "wrong_model"},
+      {"printer error", [](sim::Scenario& s) { s.initial.idleStatus = 2000; }, false,
+       cli::kExitPrinterError, "", nullptr},
+      {"no answer", [](sim::Scenario& s) { s.failFrom = 1; }, false, cli::kExitPrinterError, "",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Scenario s;
+    c.scenario(s);
+    if (c.updated) {
+      // The printer as a whole update leaves it.
+      s.initial.firmwareVersion = "HR70  1.30";
+      s.initial.tables = {{"HR70_300_0130.MTD", SampleFiles().mtd300},
+                          {"HR70_600_0130.MTD", SampleFiles().mtd600}};
+      s.initial.currentTable = "HR70_600_0130.MTD";
+    }
+    Cli t(s);
+    const sim::PrinterState before = t.printer.State();
+    EXPECT_EQ(t.Run({"check"}), c.code) << t.console.err;
+    EXPECT_EQ(t.console.out, c.line);
+    t.console.out.clear();
+    EXPECT_EQ(t.Run({"check", "--json"}), c.code);
+    const json doc = t.Out();
+    EXPECT_EQ(doc["verb"], "check");
+    EXPECT_EQ(doc["exit_code"], c.code);
+    if (c.finding.is_null()) {
+      EXPECT_FALSE(doc["error"].is_null());
+    } else {
+      EXPECT_EQ(doc["check"]["finding"], c.finding) << doc.dump(2);
+    }
+    // Nothing was written, nothing recorded, the guard not taken.
+    EXPECT_EQ(t.printer.State().firmwareVersion, before.firmwareVersion);
+    EXPECT_EQ(t.printer.State().tables, before.tables);
+    EXPECT_TRUE(t.historyStore.file.empty());
+    EXPECT_EQ(t.guard.acquired, 0);
+  }
+}
+
+TEST(TkstatCheck, NoPrinterOrNoChoice) {
+  {
+    Cli t;
+    t.spooler.printers = {{"Laser", 0, "LPT1:"}};
+    EXPECT_EQ(t.Run({"check"}), cli::kExitNoPrinter);
+    EXPECT_TRUE(t.console.out.empty());
+  }
+  {
+    Cli t;
+    t.spooler.printers.push_back(Usable("HR70 Second", "USB002"));
+    EXPECT_EQ(t.Run({"check"}), cli::kExitUsage);
+    EXPECT_TRUE(t.console.out.empty());
+    EXPECT_EQ(t.Run({"check", "--printer", "HR70 Second"}), cli::kExitUpdateDue);
+  }
+}
+
 TEST(TkstatVerbs, PrinterChoiceAndErrors) {
   {  // Several usable printers and no choice: listed, never guessed.
     Cli t;
@@ -200,6 +322,25 @@ TEST(TkstatVerbs, PrinterChoiceAndErrors) {
     t.console.out.clear();
     EXPECT_EQ(t.Run({"status", "--printer", "HR70 Second", "--json"}), cli::kExitOk);
     EXPECT_EQ(t.Out()["printer"]["port"], "USB002");
+  }
+  {  // A port name longer than the library's port table holds (a WSD port)
+     // would fail every verb: not usable, by the library's limit.
+    Cli t;
+    const std::string wsd = "WSD-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    t.spooler.printers = {Usable("HR70 WSD", wsd), Usable("HR70 Limit", std::string(19, 'P'))};
+    EXPECT_EQ(t.Run({"list", "--json"}), cli::kExitOk);
+    const json doc = t.Out();
+    EXPECT_EQ(doc["printers"][0]["usable"], false);
+    EXPECT_EQ(doc["printers"][0]["reason"], "port name too long");
+    EXPECT_EQ(doc["printers"][0]["port"], wsd);
+    EXPECT_EQ(doc["printers"][1]["usable"], true);
+    t.console.out.clear();
+    EXPECT_EQ(t.Run({"list"}), cli::kExitOk);
+    EXPECT_NE(t.console.out.find("HR70 WSD\t" + wsd + "\tnot usable: port name too long"),
+              std::string::npos);
+    // The one at the limit is the one chosen.
+    EXPECT_EQ(t.Run({"status"}), cli::kExitOk);
+    EXPECT_EQ(t.Run({"status", "--printer", "HR70 WSD"}), cli::kExitUsage);
   }
   {  // No usable printer.
     Cli t;
@@ -214,6 +355,39 @@ TEST(TkstatVerbs, PrinterChoiceAndErrors) {
     EXPECT_EQ(t.Run({"counters", "--json"}), cli::kExitPrinterError);
     EXPECT_EQ(t.Out()["status"]["name"], "TKSTAT_FAILURE");
     EXPECT_EQ(t.Out().count("counters"), 0u);
+  }
+}
+
+// The library will not load: the message says which file is missing.
+TEST(TkstatVerbs, LibraryThatWillNotLoadNamesTheMissingFile) {
+  struct NoLibrary final : ModuleLoader {
+    std::string missing;
+    ModuleHandle Load(const char*) override { return nullptr; }
+    EntryAddress Find(ModuleHandle, const char*) override { return nullptr; }
+    std::string MissingFile(const char* fileName) override {
+      return missing.empty() ? fileName : missing;
+    }
+  };
+  struct Case {
+    const char* missing;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "Cannot load the library tkstat.dll"},
+      {"TKMON.DLL",
+       "Cannot load the library tkstat.dll: it needs TKMON.DLL, which is missing or cannot be "
+       "loaded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Cli t;
+    NoLibrary loader;
+    loader.missing = c.missing;
+    BoundTkStat bound(loader, t.window);
+    cli::Services withBound{t.spooler,      t.clock,   t.files, bound,
+                            t.historyStore, t.console, t.guard, t.window};
+    EXPECT_EQ(cli::Run({u"status", u"--json"}, withBound), cli::kExitLibraryError);
+    EXPECT_EQ(t.Out()["error"], c.error);
   }
 }
 
@@ -423,6 +597,110 @@ TEST(TkstatHistory, ReadBackSkipsADamagedLine) {
                                "HR70  1.30  done"),
             std::string::npos)
       << t.console.out;
+}
+
+// A history file in memory that takes at most `room` more bytes.
+class SmallDisk final : public history::AppendTarget {
+ public:
+  std::int64_t Size() override { return static_cast<std::int64_t>(bytes.size()); }
+  std::optional<char> ByteAt(std::int64_t offset) override {
+    return bytes.at(static_cast<std::size_t>(offset));
+  }
+  std::int64_t WriteAtEnd(std::string_view more) override {
+    const std::size_t n = std::min(more.size(), room);
+    if (n == 0) return -1;
+    bytes.append(more.substr(0, n));
+    room -= n;
+    return static_cast<std::int64_t>(n);
+  }
+  bool Truncate(std::int64_t length) override {
+    ++truncated;
+    bytes.resize(static_cast<std::size_t>(length));
+    return true;
+  }
+  std::string LastError() override { return "No space left on device"; }
+
+  std::string bytes;
+  std::size_t room = std::string::npos;
+  int truncated = 0;
+};
+
+TEST(TkstatHistory, AppendStartsALineOfItsOwnAndUndoesAShortWrite) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t room;
+    std::string after;  // the file afterwards
+    bool reported;
+  };
+  const std::string line = "{\"schema\":1,\"result\":\"done\"}\n";
+  const Case cases[] = {
+      {"a new file", "", std::string::npos, line, false},
+      {"after a whole line", line, std::string::npos, line + line, false},
+      {"after a half line", "{\"sche", std::string::npos, "{\"sche\n" + line, false},
+      {"a full disk", line, 10, line, true},
+      {"a full disk after a half line", "{\"sche", 1, "{\"sche", true},
+      {"no room at all", line, 0, line, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk disk;
+    disk.bytes = c.before;
+    disk.room = c.room;
+    const std::string why = history::AppendLine(disk, line);
+    EXPECT_EQ(disk.bytes, c.after);
+    EXPECT_EQ(why.empty(), !c.reported);
+    if (c.reported) {
+      EXPECT_EQ(why, "No space left on device");
+    }
+    // Whatever happened, the history reads back without a damaged line
+    // that this append made.
+    const auto h = history::ReadHistory(disk.bytes);
+    EXPECT_EQ(h.records.size(),
+              static_cast<std::size_t>(std::count(c.after.begin(), c.after.end(), '}')));
+  }
+}
+
+TEST(TkstatHistory, UnreadableHistoryHasItsOwnCode) {
+  Cli t;
+  t.historyStore.unreadable = true;
+  EXPECT_EQ(t.Run({"history", "--json"}), cli::kExitHistoryUnreadable);
+  const json doc = t.Out();
+  EXPECT_EQ(doc["exit_code"], cli::kExitHistoryUnreadable);
+  EXPECT_EQ(doc["error"], "the update history cannot be read");
+  EXPECT_EQ(doc["records"], json::array());
+  EXPECT_NE(t.console.err.find("tkstat: the update history cannot be read"), std::string::npos);
+}
+
+// The document written a record at a time is the one a whole dump would
+// give, records crossing the store's pieces.
+TEST(TkstatHistory, StreamedDocumentIsTheWholeOne) {
+  Cli t;
+  ASSERT_EQ(t.Run({"update", "--yes"}), cli::kExitOk);
+  const std::string whole = t.historyStore.file;
+  t.historyStore.file = whole + "not json\n\n" + whole + whole.substr(0, 20);
+  t.console.out.clear();
+  EXPECT_EQ(t.Run({"history", "--json"}), cli::kExitOk);
+  const json doc = t.Out();
+  const json expected = {{"schema", 1},
+                         {"verb", "history"},
+                         {"location", "/state/hrupdater/history.jsonl"},
+                         {"records", {json::parse(whole), json::parse(whole)}},
+                         {"damaged_lines", {2, 5}},
+                         {"exit_code", 0}};
+  EXPECT_EQ(doc, expected);
+  EXPECT_EQ(t.console.out, expected.dump(2) + "\n");
+  // And with none.
+  Cli empty;
+  EXPECT_EQ(empty.Run({"history", "--json"}), cli::kExitOk);
+  EXPECT_EQ(empty.console.out, json({{"schema", 1},
+                                     {"verb", "history"},
+                                     {"location", "/state/hrupdater/history.jsonl"},
+                                     {"records", json::array()},
+                                     {"damaged_lines", json::array()},
+                                     {"exit_code", 0}})
+                                       .dump(2) +
+                                   "\n");
 }
 
 }  // namespace

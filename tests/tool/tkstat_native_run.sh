@@ -39,18 +39,64 @@ check "info" 0 $? "$work/out" '"firmware_version": "HR70  1.20"'
 check "a printer that is not usable" 2 $? "$work/err" 'not usable: no bidirectional support'
 TK_PRINTERS=/dev/null "$bin/tkstat" status --json >"$work/out" 2>"$work/err"
 check "no printer" 3 $? "$work/out" '"exit_code": 3'
-"$work/prog/tkstat" update --yes --json >"$work/out" 2>"$work/err"
+# Made under a strict umask, the guard's lock file is still every user's.
+(umask 077 && "$work/prog/tkstat" update --yes --json >"$work/out" 2>"$work/err")
 check "a missing data file" 5 $? "$work/out" '"failed_step": "data_files"'
+check "the lock file open to every user" 666 "$(stat -c %a "$work/hrupdater-update.lock")"
 check "its message" 5 5 "$work/err" 'HR70_600_0130.MTD File Not Opend'
 "$bin/tkstat" history --json >"$work/out" 2>"$work/err"
 check "the history" 0 $? "$work/out" '"failed_step": "data_files"'
 [[ -f "$XDG_STATE_HOME/hrupdater/history.jsonl" ]] && lines=$(wc -l <"$XDG_STATE_HOME/hrupdater/history.jsonl")
 check "one history line" 1 "${lines:-0}"
 
+"$bin/tkstat" check >"$work/out" 2>"$work/err"
+check "check: the update is due" 12 $?
+check "check: nothing on standard output" 0 "$(wc -c <"$work/out")"
+
+# The history: a line cut short before, then an append, which starts a line
+# of its own; then a full disk (a file size limit), which leaves the file
+# as it was; then a folder in its place, which has its own exit code.
+hist="$XDG_STATE_HOME/hrupdater/history.jsonl"
+printf '{"schema":1,"res' >>"$hist"
+"$work/prog/tkstat" update --yes >"$work/out" 2>"$work/err"
+"$bin/tkstat" history --json >"$work/out" 2>"$work/err"
+status=$?
+tr -d ' \n' <"$work/out" >"$work/flat"
+check "an append after a half line" 0 $status "$work/flat" '"damaged_lines":[2]'
+check "both records kept" 2 "$(grep -c '"program": "tkstat"' "$work/out")"
+truncate -s $((64 * 1024 - 100)) "$hist"
+before=$(stat -c %s "$hist")
+(trap '' XFSZ && ulimit -f 64 && "$work/prog/tkstat" update --yes >"$work/out" 2>"$work/err")
+check "a full disk" 5 $? "$work/err" 'the update history could not be written to'
+check "no half line left" "$before" "$(stat -c %s "$hist")"
+mv "$hist" "$work/hist.keep" && mkdir "$hist"
+"$bin/tkstat" history --json >"$work/out" 2>"$work/err"
+check "a folder in the history's place" 13 $? "$work/out" 'is a folder, not a file'
+rmdir "$hist" && mv "$work/hist.keep" "$hist"
+
+# A data file that is a pipe is refused, not read (reading it would wait).
+mkdir -p "$work/fifo"
+cp "$work/prog/"* "$work/fifo/"
+mkfifo "$work/fifo/HR70_600_0130.MTD"
+timeout 60 "$work/fifo/tkstat" update --yes --json >"$work/out" 2>"$work/err"
+check "a data file that is a pipe" 5 $? "$work/err" 'HR70_600_0130.MTD is not a file'
+
 # Another update holds the guard: nothing is sent.
 sent_before=$(wc -l <"$work/transcript")
 flock -n "$work/hrupdater-update.lock" "$bin/tkstat" update --yes --json >"$work/out" 2>"$work/err"
 check "an update already running" 7 $? "$work/err" 'an update is already running on this PC'
 check "nothing sent meanwhile" "$sent_before" "$(wc -l <"$work/transcript")"
+
+# A lock file another user left readable only (as an older tkstat made it
+# under root's umask) still lets this user take the guard.
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+  chmod 644 "$work/hrupdater-update.lock"
+  chmod 755 "$work" "$work/prog"
+  setpriv --reuid=65534 --regid=65534 --clear-groups env XDG_STATE_HOME="$work/nobody" \
+    "$work/prog/tkstat" update --yes --json >"$work/out" 2>"$work/err"
+  check "another user's lock file" 5 $? "$work/out" '"failed_step": "data_files"'
+else
+  echo "skipped: another user's lock file (needs root and setpriv)"
+fi
 
 exit $((failures > 0))

@@ -14,6 +14,7 @@
 #include "history/history.h"
 #include "shell/form1.h"
 #include "shell/port_lookup.h"
+#include "shell/version_check.h"
 #include "state/bound_tkstat.h"
 #include "state/text.h"
 #include "tkstat.h"
@@ -139,6 +140,7 @@ class Command {
   int Counters();
   int Update();
   int History();
+  int Check();
 
  private:
   // Ends the command: writes the JSON document (with the schema, the verb
@@ -167,7 +169,14 @@ class Command {
   std::vector<Printer> Printers() {
     std::vector<Printer> all;
     for (const Text& name : s_.spooler.DeviceNames()) {
-      all.push_back({name, LookUpPort(s_.spooler, name)});
+      PortLookup lookup = LookUpPort(s_.spooler, name);
+      // A port the library cannot register would fail every verb with a
+      // bare "Error!": judged by the library's own limit, it is not usable.
+      if (lookup.problem == PortProblem::kNone && lookup.port.size() >= TKSTAT_PORT_NAME_UNITS) {
+        lookup.problem = PortProblem::kPortNameTooLong;
+        lookup.port.clear();
+      }
+      all.push_back({name, std::move(lookup)});
     }
     return all;
   }
@@ -440,29 +449,129 @@ int Command::Update() {
   return finish(kExitUpdateFailed, "stopped", "the update did not start");
 }
 
+// Start-up's reads and decisions, nothing written: what a deployment
+// system's detection rule needs. Standard output holds a line only when the
+// printer needs nothing from this release.
+int Command::Check() {
+  json doc = json::object();
+  std::int32_t port = 0;
+  if (auto code = Open(doc, &port)) return *code;
+  const std::int32_t status = doc["status"]["code"].get<std::int32_t>();
+  if (!IsAcceptedStatus(status)) {
+    return Fail(kExitPrinterError,
+                "the printer reports " + StatusName(status) + " (" + Hex(status) + ")",
+                std::move(doc));
+  }
+  const ToolConstants& k = s_.constants;
+  std::array<char, kTextBufferSize> reply{};
+  const std::int32_t n = s_.api.RnGetVersion(port, reply.data());
+  const updtool::Text version = TakeReply(reply.data(), reply.size(), n);
+  const updtool::Text shown = Trim(s_.spooler.FromHostCodePage(Narrow(version)));
+  json check = {{"firmware_version", n < 0 ? json(nullptr) : json(ToUtf8(shown))},
+                {"release_firmware_version", ToUtf8(k.firmwareVersion)},
+                {"color_data_version", nullptr},
+                {"color_data_checksum", nullptr}};
+  const auto finish = [&](int code, const char* finding) {
+    check["finding"] = finding;
+    doc["check"] = std::move(check);
+    return Finish(code, std::move(doc));
+  };
+  if (Trim(k.firmwareVersion) == Trim(version)) {
+    const ColorDataReadBack tables = ReadColorData(s_.api, port);
+    const auto text = [](const std::optional<updtool::Text>& t) {
+      return t ? json(ToUtf8(*t)) : json(nullptr);
+    };
+    check["color_data_version"] = text(tables.version);
+    check["color_data_checksum"] = text(tables.checksum);
+    if (!tables.Current(k)) return finish(kExitUpdateDue, "color_data_due");
+    Say("current: " + ToUtf8(shown) + ", " + ToUtf8(*tables.version) + " " +
+        ToUtf8(*tables.checksum));
+    return finish(kExitOk, "current");
+  }
+  if (IsOtherModel(shown, k)) return finish(kExitWrongModel, "wrong_model");
+  if (IsNewerThan(shown, k.firmwareVersion)) {
+    Say("newer: " + ToUtf8(shown));
+    return finish(kExitOk, "newer");
+  }
+  return finish(kExitUpdateDue, "update_due");
+}
+
+// The history is read and its document written as a stream, a record at a
+// time: a history of any length fits in a 32-bit process.
 int Command::History() {
+  const std::string location = s_.history.Location();
+  // Standard output is written in pieces of about this size.
+  constexpr std::size_t kFlushAt = 1 << 16;
+  std::string out;
+  const auto emit = [&](std::string_view text) {
+    out.append(text);
+    if (out.size() >= kFlushAt) {
+      s_.console.Out(out);
+      out.clear();
+    }
+  };
+  if (o_.json) {
+    std::string head =
+        Dump({{"schema", history::kSchemaVersion}, {"verb", o_.verb}, {"location", location}});
+    head.resize(head.rfind('}'));  // "...\n}\n": the object stays open
+    while (!head.empty() && head.back() == '\n') head.pop_back();
+    emit(head + ",\n  \"records\": [");
+  }
+  std::size_t count = 0;
+  std::vector<std::size_t> damaged;
+  history::HistoryReader reader(
+      [&](json&& r) {
+        if (o_.json) {
+          // The record as the document's own dump would place it: four
+          // spaces in (a JSON text holds no raw line end).
+          std::string text = r.dump(2, ' ', false, json::error_handler_t::replace);
+          std::string indented = count == 0 ? "\n    " : ",\n    ";
+          for (char c : text) {
+            indented += c;
+            if (c == '\n') indented += "    ";
+          }
+          emit(indented);
+        } else {
+          const auto field = [&](const json& v) {
+            return v.is_string() ? v.get<std::string>() : "-";
+          };
+          const json& fw = r.value("firmware", json::object());
+          const json& pr = r.value("printer", json::object());
+          emit(field(r.value("time", json())) + "  " + field(r.value("program", json())) + "  " +
+               field(pr.value("name", json())) + " (" + field(pr.value("port", json())) +
+               ")  serial " + field(r.value("serial_number", json())) + "  " +
+               field(fw.value("before", json())) + " -> " + field(fw.value("after", json())) +
+               "  " + field(r.value("result", json())) + "\n");
+        }
+        ++count;
+      },
+      [&](std::size_t line) {
+        damaged.push_back(line);
+        s_.console.Err("tkstat: line " + std::to_string(line) +
+                       " of the history is damaged; skipped\n");
+      });
   std::string why;
-  const std::optional<std::string> content = s_.history.ReadAll(&why);
-  json doc = {{"location", s_.history.Location()}};
-  if (!content && !why.empty()) return Fail(kExitUsage, why, std::move(doc));
-  const history::HistoryContents h = history::ReadHistory(content.value_or(""));
-  for (std::size_t line : h.damagedLines) {
-    s_.console.Err("tkstat: line " + std::to_string(line) +
-                   " of the history is damaged; skipped\n");
+  const cli::HistoryRead read =
+      s_.history.Read([&](std::string_view piece) { reader.Feed(piece); }, &why);
+  reader.Finish();
+
+  int code = kExitOk;
+  json tail = {{"damaged_lines", damaged}};
+  if (read == cli::HistoryRead::kUnreadable) {
+    code = kExitHistoryUnreadable;
+    s_.console.Err("tkstat: " + why + "\n");
+    tail["error"] = why;
+  } else if (count == 0 && !o_.json) {
+    emit("No updates are recorded in " + location + ".\n");
   }
-  for (const json& r : h.records) {
-    const auto field = [&](const json& v) { return v.is_string() ? v.get<std::string>() : "-"; };
-    const json& fw = r.value("firmware", json::object());
-    const json& pr = r.value("printer", json::object());
-    Say(field(r.value("time", json())) + "  " + field(r.value("program", json())) + "  " +
-        field(pr.value("name", json())) + " (" + field(pr.value("port", json())) + ")  serial " +
-        field(r.value("serial_number", json())) + "  " + field(fw.value("before", json())) +
-        " -> " + field(fw.value("after", json())) + "  " + field(r.value("result", json())));
+  if (o_.json) {
+    tail["exit_code"] = code;
+    emit(count == 0 ? "]" : "\n  ]");
+    std::string rest = Dump(tail);
+    emit("," + rest.substr(rest.find('{') + 1));
   }
-  if (h.records.empty()) Say("No updates are recorded in " + s_.history.Location() + ".");
-  doc["records"] = h.records;
-  doc["damaged_lines"] = h.damagedLines;
-  return Finish(kExitOk, std::move(doc));
+  if (!out.empty()) s_.console.Out(out);
+  return code;
 }
 
 }  // namespace
@@ -476,7 +585,19 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
   const auto verb = [&](const char* name, const char* about, bool printer) {
     CLI::App* sub = app.add_subcommand(name, about);
     sub->add_flag("--json", o.json, "one JSON document on standard output");
-    if (printer) sub->add_option("--printer", o.printer, "the printer's device name");
+    if (printer) {
+      // "--printer --json" lacks the name; it does not name a printer "--json".
+      sub->add_option("--printer", o.printer, "the printer's device name")
+          ->check(
+              [](const std::string& value) -> std::string {
+                for (const char* option :
+                     {"--json", "--printer", "--yes", "--allow-older", "--help", "--version"}) {
+                  if (value == option) return "--printer needs a name before " + value;
+                }
+                return {};
+              },
+              "NAME");
+    }
     sub->callback([&o, name] { o.verb = name; });
     return sub;
   };
@@ -489,9 +610,15 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
   update->add_flag("--allow-older", o.allowOlder,
                    "install this release even where the printer's firmware is newer");
   verb("history", "the updates made on this PC by this user", false);
+  verb("check",
+       "whether the printer needs this release: 0 and a line when it does not, 12 when it does",
+       true);
 
   std::vector<std::string> utf8;
   for (auto it = args.rbegin(); it != args.rend(); ++it) utf8.push_back(history::ToUtf8(*it));
+  // The parser consumes its vector: what a failed parse reports is judged
+  // on the command line as given.
+  const std::vector<std::string> given(utf8.rbegin(), utf8.rend());
   try {
     // The verb comes first; name an unknown one rather than ask for one.
     const std::vector<CLI::App*> verbs = app.get_subcommands({});
@@ -509,10 +636,19 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     return kExitOk;
   } catch (const CLI::ParseError& e) {
     services.console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
-    const bool wantsJson = std::find(utf8.begin(), utf8.end(), "--json") != utf8.end();
+    // --json anywhere (even where the parser would have taken it as a
+    // value, or given a value itself) asks for the document.
+    const bool wantsJson = std::any_of(given.begin(), given.end(), [](const std::string& a) {
+      return a == "--json" || a.starts_with("--json=");
+    });
     if (wantsJson) {
+      const std::vector<CLI::App*> verbs = app.get_subcommands({});
+      const bool knownVerb =
+          !given.empty() && std::any_of(verbs.begin(), verbs.end(), [&](const CLI::App* sub) {
+            return sub->get_name() == given.front();
+          });
       services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
-                                      {"verb", nullptr},
+                                      {"verb", knownVerb ? json(given.front()) : json(nullptr)},
                                       {"error", e.what()},
                                       {"exit_code", kExitUsage}})));
     }
@@ -526,6 +662,7 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     if (o.verb == "info") return command.Info();
     if (o.verb == "counters") return command.Counters();
     if (o.verb == "update") return command.Update();
+    if (o.verb == "check") return command.Check();
     return command.History();
   } catch (const ProgramEnded&) {
     // The library could not be bound; the window has said why.

@@ -26,6 +26,8 @@ enum ExitCode : int {
   kExitLibraryError = 9,   // the library could not be loaded
   kExitWrongModel = 10,    // the printer is of a model this release is not for
   kExitNewer = 11,         // the printer's firmware is newer, and --allow-older was not given
+  kExitUpdateDue = 12,     // check: the printer needs this release's firmware or colour data
+  kExitHistoryUnreadable = 13,  // history: the history file is there but cannot be read
 };
 
 struct Services {

@@ -2,6 +2,8 @@
 // UpdTool: its console, the machine-wide update guard and the history file.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,12 +38,20 @@ class MachineGuard {
   virtual bool Acquire() = 0;
 };
 
+enum class HistoryRead : std::uint8_t {
+  kRead,        // every byte was handed on
+  kNoHistory,   // there is none yet
+  kUnreadable,  // it cannot be opened or read (`why` says why, in words)
+};
+
 // The update history where the platform keeps it.
 class HistoryStore : public UpdateHistory {
  public:
-  // The whole file; nothing when there is none yet or it cannot be read
-  // (`why` says which).
-  virtual std::optional<std::string> ReadAll(std::string* why) = 0;
+  // Hands the file's bytes to `piece`, in order, a piece at a time (the
+  // file is never held whole). A read that fails midway has handed on
+  // what came before it.
+  virtual HistoryRead Read(const std::function<void(std::string_view)>& piece,
+                           std::string* why) = 0;
   // Where it lies, for messages.
   virtual std::string Location() = 0;
 };

@@ -156,25 +156,68 @@ std::string HistoryLine(const UpdateRecord& record) {
   return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+void HistoryReader::Feed(std::string_view piece) {
+  while (!piece.empty()) {
+    const std::size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      partial_.append(piece);
+      return;
+    }
+    if (partial_.empty()) {
+      Line(piece.substr(0, end));
+    } else {
+      partial_.append(piece.substr(0, end));
+      Line(partial_);
+      partial_.clear();
+    }
+    piece.remove_prefix(end + 1);
+  }
+}
+
+void HistoryReader::Finish() {
+  if (!partial_.empty()) Line(partial_);
+  partial_.clear();
+}
+
+void HistoryReader::Line(std::string_view line) {
+  ++number_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+  json record = json::parse(line, nullptr, false);
+  if (record.is_discarded() || !record.is_object() || !record.contains("schema") ||
+      !record.contains("result")) {
+    damaged_(number_);
+    return;
+  }
+  record_(std::move(record));
+}
+
 HistoryContents ReadHistory(std::string_view content) {
   HistoryContents out;
-  std::size_t number = 0;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    json record = json::parse(line, nullptr, false);
-    if (record.is_discarded() || !record.is_object() || !record.contains("schema") ||
-        !record.contains("result")) {
-      out.damagedLines.push_back(number);
-      continue;
-    }
-    out.records.push_back(std::move(record));
-  }
+  HistoryReader reader([&](json&& record) { out.records.push_back(std::move(record)); },
+                       [&](std::size_t line) { out.damagedLines.push_back(line); });
+  reader.Feed(content);
+  reader.Finish();
   return out;
+}
+
+std::string AppendLine(AppendTarget& file, std::string_view line) {
+  const std::int64_t old = file.Size();
+  if (old < 0) return file.LastError();
+  std::string bytes;
+  if (old > 0) {
+    const std::optional<char> last = file.ByteAt(old - 1);
+    if (!last) return file.LastError();
+    if (*last != '\n') bytes = "\n";
+  }
+  bytes.append(line);
+  const std::int64_t written = file.WriteAtEnd(bytes);
+  if (written == static_cast<std::int64_t>(bytes.size())) return {};
+  std::string why = file.LastError();
+  if (written > 0 && !file.Truncate(old)) {
+    return why + "; the part written could not be removed (" + file.LastError() + ")";
+  }
+  return why;
 }
 
 std::string UtcNow() {

@@ -239,16 +239,24 @@ void Form1::Startup() {
   EnableButton(ctx_, E::Command1, true);
 }
 
-bool Form1::ColorDataCurrent() {
-  const ToolConstants& k = ctx_.constants;
+ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port) {
   const auto readBack = [&](std::int32_t (TkStatApi::*query)(std::int32_t, char*)) {
     std::array<char, kTextBufferSize> reply{};
-    const std::int32_t n = (ctx_.api.*query)(ctx_.state.port, reply.data());
+    const std::int32_t n = (api.*query)(port, reply.data());
     return n < 0 ? std::optional<Text>() : Trim(TakeReply(reply.data(), reply.size(), n));
   };
-  const auto version = readBack(&TkStatApi::RnGetColorDataVersion);
-  const auto checksum = readBack(&TkStatApi::RnGetColorDataChecksum);
+  ColorDataReadBack r;
+  r.version = readBack(&TkStatApi::RnGetColorDataVersion);
+  r.checksum = readBack(&TkStatApi::RnGetColorDataChecksum);
+  return r;
+}
+
+bool ColorDataReadBack::Current(const ToolConstants& k) const {
   return version == Trim(k.colorFile600) && checksum == Trim(k.checksum600);
+}
+
+bool Form1::ColorDataCurrent() {
+  return ReadColorData(ctx_.api, ctx_.state.port).Current(ctx_.constants);
 }
 
 bool Form1::ConfirmDowngrade() {

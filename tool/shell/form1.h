@@ -36,6 +36,16 @@ inline constexpr char16_t kNewerFirmwareMessage[] =
 // The question START asks first when the printer's firmware is newer.
 Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion);
 
+// The colour-data version and checksum the printer on `port` reports, as
+// start-up reads them back; nothing when either query failed.
+struct ColorDataReadBack {
+  std::optional<Text> version;
+  std::optional<Text> checksum;
+  // Both are those of the last table the update writes.
+  bool Current(const ToolConstants& k) const;
+};
+ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port);
+
 // What start-up found, for those who report it (tkstat's exit code).
 enum class StartupFinding : std::uint8_t {
   kNotRun,        // start-up has not finished

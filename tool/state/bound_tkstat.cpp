@@ -9,7 +9,13 @@ Fn BoundTkStat::Bind(Fn& slot, const char* name) {
   if (slot != nullptr) return slot;
   if (module_ == nullptr) {
     module_ = loader_.Load(kLibraryFile);
-    if (module_ == nullptr) Fail(kCannotLoadLibraryMessage, kLibraryFile);
+    if (module_ == nullptr) {
+      const std::string missing = loader_.MissingFile(kLibraryFile);
+      if (missing == kLibraryFile) Fail(kCannotLoadLibraryMessage, kLibraryFile);
+      Fail(Text(kCannotLoadLibraryMessage) + Widen(kLibraryFile) + kMissingDependencyMessage +
+               Widen(missing) + kMissingDependencyTail,
+           {});
+    }
   }
   const EntryAddress address = loader_.Find(module_, name);
   if (address == nullptr) Fail(kCannotFindEntryMessage, name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "state/tkstat_api.h"
@@ -25,6 +26,9 @@ class ModuleLoader {
   virtual ModuleHandle Load(const char* fileName) = 0;
   // The address of the entry `name` of a loaded library; null when absent.
   virtual EntryAddress Find(ModuleHandle module, const char* name) = 0;
+  // After Load(fileName) failed: the file that was missing, the library
+  // itself (the default) or a library it needs in order to load.
+  virtual std::string MissingFile(const char* fileName) { return fileName; }
 };
 
 inline constexpr char kLibraryFile[] = "tkstat.dll";
@@ -32,6 +36,9 @@ inline constexpr char kLibraryFile[] = "tkstat.dll";
 // cannot be bound.
 inline constexpr char16_t kCannotLoadLibraryMessage[] = u"Cannot load the library ";
 inline constexpr char16_t kCannotFindEntryMessage[] = u"Cannot find the library entry ";
+// Follows the library's name when it is there but what it needs is not.
+inline constexpr char16_t kMissingDependencyMessage[] = u": it needs ";
+inline constexpr char16_t kMissingDependencyTail[] = u", which is missing or cannot be loaded.";
 
 class BoundTkStat final : public TkStatApi {
  public:

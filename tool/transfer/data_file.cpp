@@ -5,7 +5,12 @@ namespace updtool {
 LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
                         const std::function<void()>& afterOpen) {
   LoadedFile loaded;
-  auto file = files.OpenForRead(files.ToolDirectory() + u"\\" + name);
+  const Text path = files.ToolDirectory() + u"\\" + name;
+  if (files.KindOf(path) == PathKind::kOther) {
+    loaded.outcome = LoadedFile::Outcome::kNotAFile;
+    return loaded;
+  }
+  auto file = files.OpenForRead(path);
   if (file == nullptr) return loaded;
   if (afterOpen) afterOpen();
   const std::int64_t length = file->Length();
@@ -31,9 +36,16 @@ LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
 }
 
 Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome) {
-  const char16_t* reason =
-      outcome == LoadedFile::Outcome::kTooLarge ? u" File Too Large" : u" File Not Opend";
-  return name + reason;
+  switch (outcome) {
+    case LoadedFile::Outcome::kTooLarge:
+      return name + u" File Too Large";
+    case LoadedFile::Outcome::kNotAFile:
+      return name + u" is not a file";
+    case LoadedFile::Outcome::kLoaded:
+    case LoadedFile::Outcome::kEmpty:
+      break;
+  }
+  return name + u" File Not Opend";
 }
 
 }  // namespace updtool

@@ -31,6 +31,7 @@ struct LoadedFile {
     kLoaded,
     kEmpty,     // empty, or could not be opened or read
     kTooLarge,  // the filled length would not fit the buffer; nothing read
+    kNotAFile,  // a folder, a pipe or a device; not opened
   };
   Outcome outcome = Outcome::kEmpty;
   std::vector<std::uint8_t> data;  // the file's bytes and the fill
@@ -47,8 +48,8 @@ struct LoadedFile {
 LoadedFile LoadDataFile(Files& files, const Text& name, const FillRule& rule,
                         const std::function<void()>& afterOpen = {});
 
-// Why a file was not loaded: the name, then " File Not Opend" or
-// " File Too Large".
+// Why a file was not loaded: the name, then " File Not Opend",
+// " File Too Large" or " is not a file".
 Text LoadFailureText(const Text& name, LoadedFile::Outcome outcome);
 
 }  // namespace updtool

@@ -44,6 +44,17 @@ class TempFiles final : public Files {
 
   Text ToolDirectory() override { return Widen(dir_.string()); }
 
+  PathKind KindOf(const Text& path) override {
+    std::string native = Narrow(path);
+    for (char& c : native) {
+      if (c == '\\') c = '/';
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(native, ec);
+    if (ec || !std::filesystem::exists(status)) return PathKind::kNothing;
+    return std::filesystem::is_regular_file(status) ? PathKind::kRegularFile : PathKind::kOther;
+  }
+
   std::unique_ptr<ReadableFile> OpenForRead(const Text& path) override {
     opened.push_back(Narrow(path));
     // The tool joins with "\"; here the separator is "/".

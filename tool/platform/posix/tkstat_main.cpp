@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,11 +106,13 @@ class RealClock final : public Clock {
 class FolderFiles final : public Files {
  public:
   Text ToolDirectory() override { return history::FromUtf8(ProgramFolder().string()); }
+  PathKind KindOf(const Text& path) override {
+    struct stat st {};
+    if (::stat(Native(path).c_str(), &st) != 0) return PathKind::kNothing;
+    return S_ISREG(st.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
+  }
   std::unique_ptr<ReadableFile> OpenForRead(const Text& path) override {
-    std::string p = history::ToUtf8(path);
-    for (char& c : p) {
-      if (c == '\\') c = '/';
-    }
+    const std::string p = Native(path);
     auto in = std::make_unique<std::ifstream>(p, std::ios::binary);
     if (!*in) return nullptr;
     struct File final : ReadableFile {
@@ -131,6 +134,16 @@ class FolderFiles final : public Files {
     auto f = std::make_unique<File>();
     f->in = std::move(in);
     return f;
+  }
+
+ private:
+  // The tool joins with "\"; here the separator is "/".
+  static std::string Native(const Text& path) {
+    std::string p = history::ToUtf8(path);
+    for (char& c : p) {
+      if (c == '\\') c = '/';
+    }
+    return p;
   }
 };
 
@@ -175,31 +188,96 @@ class FileHistory final : public cli::HistoryStore {
   void Append(const UpdateRecord& record) override {
     std::error_code ec;
     fs::create_directories(StateFolder(), ec);
-    const int fd = open(Location().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    const std::string line = history::HistoryLine(record);
-    // One write of the whole line: appended whole or not at all.
-    const bool ok =
-        fd >= 0 && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    if (!ok) {
-      console_.Err("tkstat: the update history could not be written to " + Location() + ": " +
-                   std::strerror(error) + "\n");
+    const int fd = open(Location().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    std::string why;
+    if (fd < 0) {
+      why = std::strerror(errno);
+    } else {
+      // Held while appending: another process's line must not land between
+      // a short write and its undoing.
+      flock(fd, LOCK_EX);
+      Target target(fd);
+      why = history::AppendLine(target, history::HistoryLine(record));
+      close(fd);
+    }
+    if (!why.empty()) {
+      console_.Err("tkstat: the update history could not be written to " + Location() + ": " + why +
+                   "\n");
     }
   }
-  std::optional<std::string> ReadAll(std::string* why) override {
-    std::ifstream in(Location(), std::ios::binary);
-    if (!in) {
-      if (fs::exists(Location())) *why = "the update history " + Location() + " cannot be read";
-      return std::nullopt;
+  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece,
+                        std::string* why) override {
+    const std::string path = Location();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == ENOENT) return cli::HistoryRead::kNoHistory;
+      *why = "the update history " + path + " cannot be read: " + std::strerror(errno);
+      return cli::HistoryRead::kUnreadable;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const bool folder = S_ISDIR(st.st_mode);
+      close(fd);
+      *why =
+          "the update history " + path + (folder ? " is a folder, not a file" : " is not a file");
+      return cli::HistoryRead::kUnreadable;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const ssize_t got = read(fd, buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        *why = "the update history " + path + " cannot be read: " + std::strerror(errno);
+        close(fd);
+        return cli::HistoryRead::kUnreadable;
+      }
+      piece({buffer.data(), static_cast<std::size_t>(got)});
+    }
+    close(fd);
+    return cli::HistoryRead::kRead;
   }
   std::string Location() override { return (StateFolder() / "history.jsonl").string(); }
 
  private:
+  class Target final : public history::AppendTarget {
+   public:
+    explicit Target(int fd) : fd_(fd) {}
+    std::int64_t Size() override {
+      struct stat st {};
+      return Keep(fstat(fd_, &st) == 0 ? st.st_size : -1);
+    }
+    std::optional<char> ByteAt(std::int64_t offset) override {
+      char c = 0;
+      if (Keep(pread(fd_, &c, 1, offset)) != 1) return std::nullopt;
+      return c;
+    }
+    std::int64_t WriteAtEnd(std::string_view bytes) override {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          Keep(-1);
+          return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      return static_cast<std::int64_t>(done);
+    }
+    bool Truncate(std::int64_t length) override { return Keep(ftruncate(fd_, length)) == 0; }
+    std::string LastError() override { return std::strerror(error_ != 0 ? error_ : EIO); }
+
+   private:
+    template <typename T>
+    T Keep(T result) {
+      if (result < 0) error_ = errno;
+      return result;
+    }
+    int fd_;
+    int error_ = 0;
+  };
+
   cli::Console& console_;
 };
 
@@ -210,8 +288,28 @@ class LockGuard final : public cli::MachineGuard {
   bool Acquire() override {
     const char* dir = std::getenv("TK_LOCK_DIR");
     const fs::path lock = fs::path(dir != nullptr ? dir : "/tmp") / "hrupdater-update.lock";
-    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = Open(lock);
     return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;  // kept open until the process ends
+  }
+
+ private:
+  // A lock needs no write access, so a file another user made (even one
+  // made by an older tkstat under a strict umask) is opened for reading;
+  // and one this process makes is left open to everybody whatever the
+  // umask. O_CREAT is not asked for on a file that is there: in a sticky
+  // folder the kernel may refuse it on another user's file.
+  static int Open(const fs::path& lock) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 || errno != ENOENT) return fd;
+      const int made = open(lock.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (made >= 0) {
+        fchmod(made, 0666);
+        return made;
+      }
+      if (errno != EEXIST) return -1;  // another process made it meanwhile: open that one
+    }
+    return -1;
   }
 };
 

@@ -22,14 +22,16 @@ class Win32MachineGuard final : public cli::MachineGuard {
 };
 
 // %LOCALAPPDATA%\HrUpdater\history.jsonl. Each record is one line written
-// with one append; a record that cannot be written goes to `onError`.
+// with one append, undone when cut short; a record that cannot be written
+// goes to `onError`.
 class Win32HistoryFile final : public cli::HistoryStore {
  public:
   explicit Win32HistoryFile(std::function<void(const std::string&)> onError)
       : onError_(std::move(onError)) {}
   std::string UtcNow() override;
   void Append(const UpdateRecord& record) override;
-  std::optional<std::string> ReadAll(std::string* why) override;
+  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece,
+                        std::string* why) override;
   std::string Location() override;
 
  private:

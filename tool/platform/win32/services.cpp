@@ -5,6 +5,7 @@
 // Spooler::OpenPrinter, not the API macro.
 #undef OpenPrinter
 
+#include <string>
 #include <vector>
 
 #include "win32/safe_load.h"
@@ -134,6 +135,14 @@ Text Win32Files::ToolDirectory() {
   return FromW(dir.c_str(), dir.size());
 }
 
+PathKind Win32Files::KindOf(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(W(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNothing;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+             ? PathKind::kOther
+             : PathKind::kRegularFile;
+}
+
 std::unique_ptr<ReadableFile> Win32Files::OpenForRead(const Text& path) {
   HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -147,6 +156,23 @@ ModuleHandle Win32Loader::Load(const char* fileName) {
 
 EntryAddress Win32Loader::Find(ModuleHandle module, const char* name) {
   return reinterpret_cast<EntryAddress>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+std::string Win32Loader::MissingFile(const char* fileName) {
+  // TkStat.dll refuses to load without the printer's language monitor.
+  static constexpr char kMonitor[] = "TKMON.DLL";
+  if (lstrcmpiA(fileName, kLibraryFile) != 0) return fileName;
+  std::wstring path = tk::win32::ProgramFolder() + L'\\';
+  for (const char* c = fileName; *c != '\0'; ++c) path += static_cast<wchar_t>(*c);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return fileName;
+  }
+  if (HMODULE monitor = tk::win32::LoadFromProgramOrSystemFolder(kMonitor)) {
+    FreeLibrary(monitor);
+    return fileName;
+  }
+  return kMonitor;
 }
 
 }  // namespace updtool::win32

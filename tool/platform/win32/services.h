@@ -30,6 +30,7 @@ class Win32Clock final : public Clock {
 class Win32Files final : public Files {
  public:
   Text ToolDirectory() override;
+  PathKind KindOf(const Text& path) override;
   std::unique_ptr<ReadableFile> OpenForRead(const Text& path) override;
 };
 
@@ -39,6 +40,9 @@ class Win32Loader final : public ModuleLoader {
  public:
   ModuleHandle Load(const char* fileName) override;
   EntryAddress Find(ModuleHandle module, const char* name) override;
+  // tkstat.dll beside the program that would not load: its monitor,
+  // TKMON.DLL, when that cannot be loaded either.
+  std::string MissingFile(const char* fileName) override;
 };
 
 // The executable's folder, without a trailing separator.
