@@ -1,5 +1,5 @@
-# Builds one architecture's MSI: fills in HrUpdater.wxs.in beside the MSI
-# and runs wixl on it.
+# Builds one architecture's MSI: fills in HrUpdater.wxs.in beside the MSI,
+# runs wixl on it and signs the package.
 #   cmake -DSETTINGS=<msi-settings.cmake> -DVERSION=<a.b.c> -DOUTPUT=<file.msi>
 #         [-DREADME=<file>] -P make_msi.cmake
 # SETTINGS is what msi.cmake wrote for the build (wixl, the template, the
@@ -42,12 +42,52 @@ elseif(TK_MSI_ARCH STREQUAL "x86")
 else()
   message(FATAL_ERROR "make_msi.cmake: unknown architecture \"${TK_MSI_ARCH}\"")
 endif()
-set(TK_MSI_MANUFACTURER "HrUpdater")
 
 if(TK_MSI_CLI STREQUAL "")
   set(TK_MSI_WITH_CLI 0)
 else()
   set(TK_MSI_WITH_CLI 1)
+endif()
+
+# A program's file version, a.b.c.d, as its version resource has it (wixl
+# does not read it). The resource's fixed part starts with the signature
+# FEEF04BD, on a 32-bit boundary.
+function(pe_file_version file out)
+  file(READ "${file}" hex HEX)
+  set(from 0)
+  while(TRUE)
+    string(SUBSTRING "${hex}" ${from} -1 rest)
+    string(FIND "${rest}" "bd04effe" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "make_msi.cmake: ${file} has no version resource")
+    endif()
+    math(EXPR at "${from} + ${at}")
+    math(EXPR odd "${at} % 8")
+    if(odd EQUAL 0)
+      break()
+    endif()
+    math(EXPR from "${at} + 1")
+  endwhile()
+  # dwFileVersionMS and dwFileVersionLS follow dwStrucVersion, little-endian.
+  set(words "")
+  foreach(offset IN ITEMS 16 24)
+    math(EXPR start "${at} + ${offset}")
+    string(SUBSTRING "${hex}" ${start} 8 dword)
+    foreach(half IN ITEMS 4 0)
+      string(SUBSTRING "${dword}" ${half} 4 word)
+      string(SUBSTRING "${word}" 2 2 high)
+      string(SUBSTRING "${word}" 0 2 low)
+      math(EXPR value "0x${high}${low}")
+      list(APPEND words ${value})
+    endforeach()
+  endforeach()
+  list(JOIN words "." version)
+  set(${out} ${version} PARENT_SCOPE)
+endfunction()
+pe_file_version("${TK_MSI_UPDTOOL}" TK_MSI_UPDTOOL_VERSION)
+pe_file_version("${TK_MSI_TKSTAT}" TK_MSI_TKSTAT_VERSION)
+if(TK_MSI_WITH_CLI)
+  pe_file_version("${TK_MSI_CLI}" TK_MSI_CLI_VERSION)
 endif()
 
 # wixl takes a file's Source relative to the .wxs file.
@@ -71,4 +111,30 @@ execute_process(COMMAND ${TK_MSI_WIXL} -a ${TK_MSI_ARCH} -o ${OUTPUT} ${wxs}
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTPUT})
   message(FATAL_ERROR "make_msi.cmake: wixl failed on ${wxs} (${result})")
+endif()
+
+# Windows Installer compares a program's version with the installed file's
+# before it replaces it; a versioned file has no hash.
+set(versioned UpdToolExe ${TK_MSI_UPDTOOL_VERSION} TkStatDll ${TK_MSI_TKSTAT_VERSION})
+if(TK_MSI_WITH_CLI)
+  list(APPEND versioned TkStatExe ${TK_MSI_CLI_VERSION})
+endif()
+set(queries "")
+while(versioned)
+  list(POP_FRONT versioned id version)
+  list(APPEND queries -q "UPDATE `File` SET `Version` = '${version}' WHERE `File` = '${id}'"
+       -q "DELETE FROM `MsiFileHash` WHERE `File_` = '${id}'")
+endwhile()
+execute_process(COMMAND ${TK_MSI_MSIBUILD} ${OUTPUT} ${queries} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "make_msi.cmake: msibuild could not set the programs' versions (${result})")
+endif()
+
+# Signed in place as soon as it is made, like the programs it carries.
+execute_process(COMMAND ${TK_MSI_CMAKE} ${TK_MSI_SIGN_ARGS} -DFILE=${OUTPUT} -P ${TK_MSI_SIGN_SCRIPT}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "make_msi.cmake: ${OUTPUT} could not be signed (${result})")
 endif()

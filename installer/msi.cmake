@@ -4,8 +4,9 @@
 # CMakeLists.txt in the Windows builds.
 
 find_program(TK_WIXL wixl)
-if(NOT TK_WIXL)
-  message(STATUS "wixl not found: no MSI package and no msi_install test (scripts/setup.sh installs it)")
+find_program(TK_MSIBUILD msibuild)
+if(NOT TK_WIXL OR NOT TK_MSIBUILD)
+  message(STATUS "wixl or msibuild not found: no MSI package and no msi_install test (scripts/setup.sh installs it)")
   return()
 endif()
 
@@ -28,12 +29,14 @@ else()
 endif()
 
 # What make_msi.cmake needs besides the version, written at generation time
-# so that the programs' paths come from their targets. tkstat.exe goes in
-# whenever the build has its target, wherever that is defined.
+# so that the programs' paths come from their targets, and how to sign the
+# package (cmake/Signing.cmake). tkstat.exe goes in whenever the build has
+# its target, wherever that is defined.
 set(TK_MSI_SETTINGS ${CMAKE_BINARY_DIR}/installer/msi-settings.cmake)
 set(TK_MSI_README ${PROJECT_SOURCE_DIR}/README.md)
 file(GENERATE OUTPUT ${TK_MSI_SETTINGS} CONTENT "\
 set(TK_MSI_WIXL \"${TK_WIXL}\")
+set(TK_MSI_MSIBUILD \"${TK_MSIBUILD}\")
 set(TK_MSI_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/HrUpdater.wxs.in\")
 set(TK_MSI_ARCH \"${TK_WINDOWS_ARCH}\")
 set(TK_MSI_UPGRADE_CODE \"${upgrade_code}\")
@@ -41,6 +44,12 @@ set(TK_MSI_UPDTOOL \"$<TARGET_FILE:updtool>\")
 set(TK_MSI_TKSTAT \"$<TARGET_FILE:tkstat>\")
 set(TK_MSI_CLI \"$<$<TARGET_EXISTS:tkstat_cli>:$<TARGET_FILE:tkstat_cli>>\")
 set(TK_MSI_README \"${TK_MSI_README}\")
+set(TK_MSI_MANUFACTURER \"${TK_COMPANY_NAME}\")
+set(TK_MSI_ABOUT_URL \"${TK_ABOUT_URL}\")
+set(TK_MSI_HELP_URL \"${TK_HELP_URL}\")
+set(TK_MSI_CMAKE \"${CMAKE_COMMAND}\")
+set(TK_MSI_SIGN_ARGS \"${TK_SIGN_ARGS}\")
+set(TK_MSI_SIGN_SCRIPT \"${TK_SIGN_SCRIPT}\")
 ")
 
 set(TK_MSI_MAKE ${CMAKE_CURRENT_LIST_DIR}/make_msi.cmake)
@@ -52,7 +61,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSETTINGS=${TK_MSI_SETTINGS} -DVERSION=${TK_MSI_VERSION}
           -DOUTPUT=${TK_MSI_FILE} -P ${TK_MSI_MAKE}
   DEPENDS updtool tkstat $<TARGET_NAME_IF_EXISTS:tkstat_cli> ${TK_MSI_SETTINGS} ${TK_MSI_MAKE}
-          ${CMAKE_CURRENT_LIST_DIR}/HrUpdater.wxs.in ${TK_MSI_README}
+          ${CMAKE_CURRENT_LIST_DIR}/HrUpdater.wxs.in ${TK_MSI_README} ${TK_SIGN_SCRIPT}
   COMMENT "Building ${TK_MSI_FILE}"
   VERBATIM)
 add_custom_target(msi ALL DEPENDS ${TK_MSI_FILE})

@@ -10,7 +10,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth imagemagick
-  nlohmann-json3-dev libcli11-dev libssl-dev msitools wixl
+  nlohmann-json3-dev libcli11-dev libssl-dev msitools wixl osslsigncode openssl
 )
 
 missing=()
