@@ -8,7 +8,8 @@
 #   PROGRAMS every program and module to check for imports
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll
-                ole32.dll oleaut32.dll psapi.dll shell32.dll user32.dll version.dll winspool.drv)
+                ole32.dll oleacc.dll oleaut32.dll psapi.dll shell32.dll user32.dll version.dll
+                winspool.drv)
 set(failures "")
 
 function(dump file out)

@@ -1,5 +1,6 @@
 #include "platform/win32/indicator.h"
 
+#include "platform/win32/accessible.h"
 #include "platform/win32/controls.h"
 
 namespace updtool::win32 {
@@ -7,11 +8,16 @@ namespace {
 
 constexpr COLORREF kCheckBlue = RGB(0, 0, 255);
 
-// The 13 x 13 blue check mark, drawn in the middle of the box.
-void DrawCheckMark(HDC dc, const RECT& box) {
+bool IsCheckMark(HWND hwnd) {
+  return GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 1;
+}
+
+// The 13 x 13 blue check mark, drawn in the middle of the box (in the
+// system's text colour in high contrast).
+void DrawCheckMark(HDC dc, const RECT& box, bool highContrast) {
   const int x = (box.right - box.left - 13) / 2;
   const int y = (box.bottom - box.top - 13) / 2;
-  HPEN pen = CreatePen(PS_SOLID, 1, kCheckBlue);
+  HPEN pen = CreatePen(PS_SOLID, 1, highContrast ? GetSysColor(COLOR_WINDOWTEXT) : kCheckBlue);
   HGDIOBJ old = SelectObject(dc, pen);
   // Three pixels thick: the short stroke down to the corner, the long one up.
   for (int t = 0; t < 3; ++t) {
@@ -29,11 +35,20 @@ LRESULT CALLBACK IndicatorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     HDC dc = BeginPaint(hwnd, &ps);
     RECT box;
     GetClientRect(hwnd, &box);
-    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const bool highContrast = HighContrast();
+    FillRect(dc, &box,
+             highContrast ? GetSysColorBrush(COLOR_WINDOW)
+                          : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-    if (GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 1) DrawCheckMark(dc, box);
+    if (IsCheckMark(hwnd)) DrawCheckMark(dc, box, highContrast);
     EndPaint(hwnd, &ps);
     return 0;
+  }
+  if (msg == WM_GETOBJECT) {
+    // A check box to assistive technology: named by its window text (what
+    // it marks, and whether done), checked when it is the check mark.
+    const auto kind = IsCheckMark(hwnd) ? AccessibleKind::kCheckMark : AccessibleKind::kBlank;
+    if (const LRESULT answer = AnswerGetObject(hwnd, wp, lp, kind)) return answer;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }

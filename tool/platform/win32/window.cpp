@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/win32/accessible.h"
 #include "platform/win32/indicator.h"
 
 namespace updtool::win32 {
@@ -73,6 +74,9 @@ SIZE FrameSize(const ElementDesign& d, DWORD style, DWORD exStyle, int dpi) {
 bool IsStepLabel(Element e) {
   return e >= Element::Label12 && e <= Element::Label16;
 }
+
+// Identifiers of the naming labels of the text boxes, beyond every element's.
+constexpr int kNamingLabelId = kControlIdBase + 100;
 
 }  // namespace
 
@@ -172,6 +176,7 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
   InitCommonControlsEx(&icc);
   if (!RegisterClasses()) return false;
   whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
+  ReadHighContrast();
 
   // The fonts are fitted before the window exists, so that nobody waits on
   // the window while it measures.
@@ -197,6 +202,7 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
       SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
+  if (!MakeAccessible()) return false;
   LayOut(WindowDpi(form_));  // the screen the window opened on may have its own
   // The focused button shows its focus from the start, not only once the
   // keyboard has been used.
@@ -205,6 +211,43 @@ bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
   // in between.
   ShowWindow(form_, SW_SHOW);
   return true;
+}
+
+bool Win32Window::MakeAccessible() {
+  // Each picture of a pair is named by what the pair marks and whether it
+  // is done; the one shown tells the state.
+  for (const IndicatorPair& p : IndicatorPairs()) {
+    for (Element e : {p.blank, p.mark}) SetWindowTextW(Control(e), IndicatorName(e).c_str());
+  }
+  // oleacc names a text box by the static just before it in the z-order
+  // (on Windows and under wine). The boxes have none in the design: each
+  // gets one of no size, at no element's place, that shows nothing.
+  const std::pair<Element, const wchar_t*> boxes[] = {{Element::Text1, kVersionBoxName},
+                                                      {Element::Text5, kMessageLineName}};
+  int id = kNamingLabelId;
+  for (const auto& [box, name] : boxes) {
+    HWND label = CreateWindowExW(
+        0, L"STATIC", name, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance_, nullptr);
+    if (label == nullptr) return false;
+    HWND before = GetWindow(Control(box), GW_HWNDPREV);
+    SetWindowPos(label, before != nullptr ? before : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  // The progress bar is named by its own text, which it does not show.
+  SetWindowTextW(Control(Element::ProgressBar1), kProgressName);
+  AnswerAsAccessible(Control(Element::ProgressBar1), AccessibleKind::kProgress);
+  liveRegion_ = std::make_unique<Win32LiveRegion>(Control(Element::Text5));
+  announcer_ = std::make_unique<MessageAnnouncer>(*liveRegion_);
+  return true;
+}
+
+void Win32Window::Recolour() {
+  ReadHighContrast();
+  RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (dialog_ != nullptr) {
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 int Win32Window::Run(Form1Events& events, std::function<void()> load) {
@@ -265,7 +308,10 @@ void Win32Window::Dispatch(const Event& event) {
 }
 
 void Win32Window::SetCaption(Element e, const Text& text) {
-  Invoke([&] { SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text)); });
+  Invoke([&] {
+    SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text));
+    if (e == Element::Text5 && announcer_ != nullptr) announcer_->Shown(text);
+  });
 }
 
 Text Win32Window::Caption(Element e) {
@@ -410,14 +456,25 @@ LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lp)) - kControlIdBase;
       if (index <= 0 || index >= static_cast<int>(Element::kCount)) break;
       HDC dc = reinterpret_cast<HDC>(wp);
+      const bool textBox = Design(static_cast<Element>(index)).kind == ElementKind::kTextBox;
+      if (HighContrast()) {
+        // The system's colours only: what red and blue say, the words say too.
+        SetTextColor(dc, GetSysColor(textBox ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
+      }
       SetTextColor(dc, colors_[static_cast<std::size_t>(index)]);
-      if (Design(static_cast<Element>(index)).kind == ElementKind::kTextBox) {
+      if (textBox) {
         SetBkColor(dc, RGB(255, 255, 255));
         return reinterpret_cast<LRESULT>(whiteBrush_);
       }
       SetBkMode(dc, TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      Recolour();
+      break;
     case kMsgQueryStyle:
       if (wp < controls_.size()) {
         return static_cast<LRESULT>(colors_[wp] | (bold_[wp] ? (1u << 24) : 0u));
@@ -500,6 +557,9 @@ void Win32Window::ShowPortSetting(PortSettingEvents& events) {
     }
     // OK is the default: Enter confirms.
     SendMessageW(DialogControl(DialogElement::Command1), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+    // The list is named by the label above it, just before it in the
+    // z-order, not by the printer it shows.
+    AnswerAsAccessible(DialogControl(DialogElement::Combo1), AccessibleKind::kNamedByLabel);
     return true;
   });
   if (!created) return;

@@ -21,10 +21,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/event_queue.h"
+#include "platform/win32/live_region.h"
 #include "platform/win32/taskbar.h"
 #include "state/window.h"
 
@@ -95,6 +97,11 @@ class Win32Window final : public Window {
   void LayOut(int dpi);
   std::vector<Fonts::Need> TextsToFit(int dpi) const;
   LRESULT CheckLayout() const;
+  // Names and roles for assistive technology where the design gives none
+  // (accessible.h), and the message line's live region.
+  bool MakeAccessible();
+  // Repaints everything, in the colours the system now asks for.
+  void Recolour();
   HWND Control(Element e) const { return controls_[static_cast<std::size_t>(e)]; }
   HWND DialogControl(DialogElement e) const { return dialogControls_[static_cast<std::size_t>(e)]; }
   // Keyboard: Enter presses the focused button; Tab moves between the
@@ -123,6 +130,8 @@ class Win32Window final : public Window {
   int dpi_ = 96;
   UpdateCourse course_ = UpdateCourse::kIdle;
   TaskbarProgress taskbar_;
+  std::unique_ptr<LiveRegionSink> liveRegion_;
+  std::unique_ptr<MessageAnnouncer> announcer_;
 };
 
 }  // namespace updtool::win32
