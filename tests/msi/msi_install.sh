@@ -170,8 +170,7 @@ shortcut="$(msiinfo export "$msi" Shortcut | tr -d '\r' | awk -F'\t' '$1 == "Upd
   stop "the package lacks its product name, ProductCode or Start-menu shortcut"
 
 # What the list of programs shows of it: the publisher and its links, and no
-# Change button. The tool has no icon of its own, so there is no
-# ARPPRODUCTICON. The install folder goes to the Uninstall key through
+# Change button, and the tool's icon. The install folder goes to the Uninstall key through
 # ARPINSTALLLOCATION, set from INSTALLDIR before RegisterProduct runs.
 publisher="$(setting TK_MSI_MANUFACTURER)"
 help_link="$(setting TK_MSI_HELP_URL)"
@@ -180,14 +179,16 @@ about_link="$(setting TK_MSI_ABOUT_URL)"
   stop "$settings lacks the manufacturer or the links"
 arp_ok=1
 for pair in "Manufacturer=$publisher" "ARPHELPLINK=$help_link" "ARPURLINFOABOUT=$about_link" \
-  "ARPNOMODIFY=1"; do
+  "ARPNOMODIFY=1" "ARPPRODUCTICON=UpdTool.ico"; do
   got="$(property_of_msi "$msi" "${pair%%=*}")"
   if [[ "$got" != "${pair#*=}" ]]; then
     fail "the package's ${pair%%=*} is \"$got\", not \"${pair#*=}\""
     arp_ok=0
   fi
 done
-((arp_ok)) && ok "the package names $publisher, $help_link, $about_link, and ARPNOMODIFY=1"
+((arp_ok)) && ok "the package names $publisher, $help_link, $about_link, ARPNOMODIFY=1 and its icon"
+[[ "$(msiinfo export "$msi" Icon | tr -d '\r' | awk -F'\t' 'NR > 3 { print $1 }')" == UpdTool.ico ]] ||
+  fail "the package's Icon table does not hold UpdTool.ico"
 sequence_of() {
   msiinfo export "$msi" InstallExecuteSequence | tr -d '\r' | awk -F'\t' -v a="$1" '$1 == a { print $3 }'
 }
