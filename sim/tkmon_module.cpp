@@ -1,10 +1,10 @@
 // The emulated printer as a language-monitor module: TKMON.DLL on Windows,
 // libtkmon.so natively. Its scenario comes from the file named by the
 // environment variable TKEMU_SCENARIO (a healthy HR70 without it), or from
-// TkEmu_LoadScenario for in-process tests. It is lenient unless the scenario
-// says "strict = 1": it stands in for a printer in the demo and under
-// programs it does not know. What it could not take, and every state or
-// transcript write that failed, goes to stderr.
+// TkEmu_LoadScenario for in-process tests. It is strict unless the scenario
+// says "strict = 0": what it does not know fails the call, so that the
+// real programs meet the printer the tests hold them to. What it could not
+// take, and every state or transcript write that failed, goes to stderr.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -54,7 +54,6 @@ void Report(Emulator& e) {
 
 Emulator Make(const std::string& scenarioText) {
   sim::Scenario scenario;
-  scenario.strict = false;
   Emulator e;
   if (!sim::ParseScenario(scenarioText, &scenario, &e.error)) {
     std::fprintf(stderr, "tkmon emulator: scenario: %s\n", e.error.c_str());

@@ -102,31 +102,6 @@ void BuildHeader(const Command& cmd, std::int32_t payloadLength, std::uint8_t ou
   BuildHeader(cmd.group, cmd.name, cmd.length, payloadLength, out);
 }
 
-std::optional<HeaderView> ParseHeader(std::span<const std::uint8_t, kHeaderSize> header) {
-  if (header[0] != kIntroducer || header[1] != kMark) return std::nullopt;
-  const auto text = [&](std::size_t at, std::size_t width) {
-    std::string_view s(reinterpret_cast<const char*>(header.data()) + at, width);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-  };
-  HeaderView h;
-  h.group = text(2, kGroupSize);
-  h.name = text(kGroupPieceSize, kNameSize);
-  const auto field = header.subspan(kNoLengthSize, kFieldSize);
-  bool blank = true;
-  bool digits = true;
-  std::int32_t value = 0;
-  for (std::uint8_t c : field) {
-    blank = blank && c == ' ';
-    digits = digits && IsDigit(c);
-    if (IsDigit(c)) value = value * 10 + (c - '0');
-  }
-  if (!blank && !digits) return std::nullopt;
-  h.blankLength = blank;
-  h.payloadLength = blank ? 0 : value;
-  return h;
-}
-
 std::optional<std::int32_t> ReadNumber(std::span<const std::uint8_t> text) {
   std::size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;

@@ -91,19 +91,6 @@ void BuildHeader(const Command& cmd, std::int32_t payloadLength, std::uint8_t ou
 void BuildHeader(std::string_view group, std::string_view name, LengthField length,
                  std::int32_t payloadLength, std::uint8_t out[kHeaderSize]);
 
-// A received header: group and name without their padding spaces, and the
-// payload length (0 for a blank length field).
-struct HeaderView {
-  std::string_view group;
-  std::string_view name;
-  bool blankLength = false;
-  std::int32_t payloadLength = 0;
-};
-
-// Reads the 32 bytes at `header`. Nothing when the introducer or mark is
-// wrong, or the length field is neither blank nor an eight-digit field.
-std::optional<HeaderView> ParseHeader(std::span<const std::uint8_t, kHeaderSize> header);
-
 // Reads a decimal number the way "%ld" does: leading white space, one
 // optional sign, then digits up to the first other byte or the end of text.
 // Returns nothing when no digit is found. Values beyond 32 bits saturate.

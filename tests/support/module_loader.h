@@ -1,5 +1,5 @@
 // Run-time loading of a module beside the running program, for the tests
-// and the example that bind the built library as its callers do.
+// that bind the built library as its callers do.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -15,6 +15,10 @@
 
 namespace updtool {
 
+// The texts the window has always shown are kept exactly as the printer's
+// users know them, spellings included ("botton", "Compleat"; " File Not
+// Opend" in transfer/data_file.cpp; the title in state/elements.h): support
+// material and habits go by them. Texts added since are ordinary English.
 inline constexpr char16_t kNoPrinterMessage[] =
     u"A usable printer is not connected or the power is not on.";
 inline constexpr char16_t kRegisterErrorMessage[] = u"Error!";

@@ -97,6 +97,7 @@ std::span<const ElementDesign> Form1Design();
 std::span<const ElementDesign> PortSettingDesign();
 
 // Title the host shows on message boxes, which carry none of their own.
+// Kept as the printer's users know it (see the note in shell/form1.h).
 inline constexpr char16_t kApplicationTitle[] = u"RO Vevovuv Iv Iver";
 
 }  // namespace updtool
