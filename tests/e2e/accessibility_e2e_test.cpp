@@ -21,6 +21,7 @@
 #include "platform/win32/live_region.h"
 #include "platform/win32/window.h"
 #include "ui_driver.h"
+#include "updtool_test.h"
 
 #ifndef EVENT_OBJECT_LIVEREGIONCHANGED
 #define EVENT_OBJECT_LIVEREGIONCHANGED 0x8019
@@ -186,28 +187,13 @@ class Announcements {
   std::thread thread_;
 };
 
-class Accessibility : public ::testing::Test {
+class Accessibility : public UpdToolTest {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bin_ = ProgramDirectory();
-    out_ = TestFolder(L"a11y-out");
+    Open(L"a11y-out");
   }
   void TearDown() override { CoUninitialize(); }
-
-  void Launch(const std::string& scenario) {
-    const std::wstring scenarioFile = out_ + L"\\scenario.txt";
-    std::ofstream(scenarioFile.c_str(), std::ios::binary) << scenario;
-    ASSERT_TRUE(tool_.Start(bin_ + L"\\UpdTool.exe", scenarioFile, out_));
-  }
-  void FindWindow() { ASSERT_TRUE(window_.Find(tool_.Id(), 30s)) << "no main window"; }
-  bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
-    return WaitFor([&] { return window_.Text(E::Text5) == text; }, limit);
-  }
-  void Shot(const wchar_t* name) {
-    window_.Repaint(5s);
-    SaveScreenshot(out_ + L"\\" + name + L".bmp");
-  }
 
   // Each pair tells by the name of its visible picture what it marks and
   // whether it is done; where the picture gives a check box's role, its
@@ -238,11 +224,6 @@ class Accessibility : public ::testing::Test {
     EXPECT_EQ(readings.at(static_cast<int>(E::Command1)).name, L"START");
     EXPECT_EQ(readings.at(static_cast<int>(E::Command2)).name, L"END");
   }
-
-  std::wstring bin_;
-  std::wstring out_;
-  ToolProcess tool_;
-  MainWindow window_;
 };
 
 TEST_F(Accessibility, MainWindowAtStartUpAndAfterAWholeUpdate) {

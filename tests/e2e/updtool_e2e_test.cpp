@@ -13,6 +13,7 @@
 #include "e2e_support.h"
 #include "platform/win32/window.h"
 #include "ui_driver.h"
+#include "updtool_test.h"
 
 namespace e2e {
 namespace {
@@ -26,51 +27,10 @@ constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
 const std::wstring kDataFileError = L"** Data file error **     Push END button.";
 
-class UpdToolRun : public ::testing::Test {
+class UpdToolRun : public UpdToolTest {
  protected:
-  void SetUp() override {
-    bin_ = ProgramDirectory();
-    out_ = TestFolder(L"e2e-out");
-    transcript_ = out_ + L"\\transcript.tsv";
-    DeleteFileW(transcript_.c_str());
-  }
+  void SetUp() override { Open(L"e2e-out"); }
 
-  // Starts the tool in `dir` (the build's folder by default) from the
-  // working folder `cwd` (the test's output folder by default), with the
-  // emulator's scenario lines.
-  void Launch(const std::string& scenario, const std::wstring& dir = L"",
-              const std::wstring& cwd = L"") {
-    const std::wstring scenarioFile = out_ + L"\\scenario.txt";
-    std::ofstream(scenarioFile.c_str(), std::ios::binary)
-        << scenario << "transcript_file = " << Narrow(transcript_) << "\n";
-    const std::wstring toolDir = dir.empty() ? bin_ : dir;
-    ASSERT_TRUE(tool_.Start(toolDir + L"\\UpdTool.exe", scenarioFile, cwd.empty() ? out_ : cwd));
-  }
-  // A folder `name` of the test's own holding copies of the build's `files`.
-  std::wstring FolderWith(const wchar_t* name, std::initializer_list<const wchar_t*> files) {
-    const std::wstring dir = out_ + L"\\" + name;
-    CreateDirectoryW(dir.c_str(), nullptr);
-    for (const wchar_t* f : files) {
-      EXPECT_TRUE(CopyFileW((bin_ + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE))
-          << Narrow(f);
-    }
-    return dir;
-  }
-  void FindWindow() { ASSERT_TRUE(window_.Find(tool_.Id(), 30s)) << "no main window"; }
-  bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
-    return WaitFor([&] { return window_.Text(E::Text5) == text; }, limit);
-  }
-  // Presses START once the tool has enabled it (start-up shows its message
-  // a moment before; a click on the disabled button is dropped).
-  void PressStart() {
-    ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s)) << "START disabled";
-    window_.Click(E::Command1);
-  }
-  void Shot(const wchar_t* name) {
-    if (window_.Handle() != nullptr) window_.Repaint(5s);
-    SaveScreenshot(out_ + L"\\" + name + L".bmp");
-  }
-  std::string Transcript() { return ReadFile(transcript_); }
   // From the ready state, START refuses a data file: a message box that
   // says why, then the data-file error with nothing that changes the
   // printer sent; END ends the tool.
@@ -96,12 +56,6 @@ class UpdToolRun : public ::testing::Test {
     window_.Click(E::Command2);
     EXPECT_EQ(tool_.WaitExit(20s), 0);
   }
-
-  std::wstring bin_;
-  std::wstring out_;
-  std::wstring transcript_;
-  ToolProcess tool_;
-  MainWindow window_;
 };
 
 TEST_F(UpdToolRun, ReadyThenStartUpdatesEverything) {

@@ -476,7 +476,8 @@ int Command::Check() {
     doc["check"] = std::move(check);
     return Finish(code, std::move(doc));
   };
-  if (Trim(k.firmwareVersion) == Trim(version)) {
+  const FirmwareFinding firmware = JudgeFirmware(shown, k);
+  if (firmware == FirmwareFinding::kCurrent) {
     const ColorDataReadBack tables = ReadColorData(s_.api, port);
     const auto text = [](const std::optional<updtool::Text>& t) {
       return t ? json(ToUtf8(*t)) : json(nullptr);
@@ -488,8 +489,8 @@ int Command::Check() {
         ToUtf8(*tables.checksum));
     return finish(kExitOk, "current");
   }
-  if (IsOtherModel(shown, k)) return finish(kExitWrongModel, "wrong_model");
-  if (IsNewerThan(shown, k.firmwareVersion)) {
+  if (firmware == FirmwareFinding::kOtherModel) return finish(kExitWrongModel, "wrong_model");
+  if (firmware == FirmwareFinding::kNewer) {
     Say("newer: " + ToUtf8(shown));
     return finish(kExitOk, "newer");
   }

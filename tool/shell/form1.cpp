@@ -192,7 +192,9 @@ void Form1::Startup() {
   const std::int32_t n = ctx_.api.RnGetVersion(st.port, version.data());
   w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), n));
   startupVersion_ = w.Caption(E::Text1);
-  if (Trim(w.Caption(E::Label4)) == Trim(w.Caption(E::Text1))) {
+  const FirmwareFinding firmware =
+      JudgeFirmware(PrinterText(ctx_, startupVersion_), ctx_.constants);
+  if (firmware == FirmwareFinding::kCurrent) {
     // The firmware is current; an update interrupted after its flash may
     // have left the colour data unwritten.
     colorDataOnly_ = !ColorDataCurrent();
@@ -214,8 +216,7 @@ void Form1::Startup() {
   }
 
   w.SetForeColor(E::Text1, kRed);
-  const Text printerVersion = PrinterText(ctx_, startupVersion_);
-  if (IsOtherModel(printerVersion, ctx_.constants)) {
+  if (firmware == FirmwareFinding::kOtherModel) {
     // Nothing of this release is written to another model.
     found_ = StartupFinding::kOtherModel;
     w.SetForeColor(E::Text5, kRed);
@@ -227,7 +228,7 @@ void Form1::Startup() {
                     ? CheckPposModel(ctx_.api, st.port, w.Caption(E::Text1))
                     : kFalse;
   EnableButton(ctx_, E::Command2, false);
-  if (IsNewerThan(printerVersion, ctx_.constants.firmwareVersion)) {
+  if (firmware == FirmwareFinding::kNewer) {
     found_ = StartupFinding::kNewer;
     w.SetForeColor(E::Text5, kBlue);
     w.SetCaption(E::Text5, kNewerFirmwareMessage);

@@ -91,4 +91,11 @@ bool IsNewerThan(const Text& printerVersion, const Text& toolVersion) {
   return CompareNumbers(printer->minor, tool->minor) > 0;
 }
 
+FirmwareFinding JudgeFirmware(const Text& printerVersion, const ToolConstants& constants) {
+  if (Trim(printerVersion) == Trim(constants.firmwareVersion)) return FirmwareFinding::kCurrent;
+  if (IsOtherModel(printerVersion, constants)) return FirmwareFinding::kOtherModel;
+  if (IsNewerThan(printerVersion, constants.firmwareVersion)) return FirmwareFinding::kNewer;
+  return FirmwareFinding::kDue;
+}
+
 }  // namespace updtool

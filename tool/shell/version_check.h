@@ -3,6 +3,8 @@
 // whether its firmware is newer than the one the tool installs.
 #pragma once
 
+#include <cstdint>
+
 #include "state/tool_state.h"
 
 namespace updtool {
@@ -22,5 +24,12 @@ bool IsOtherModel(const Text& version, const ToolConstants& constants);
 // minor, each as a whole number: "1.4" is older than "1.30"). A version
 // that does not read so is not compared.
 bool IsNewerThan(const Text& printerVersion, const Text& toolVersion);
+
+// What the printer's firmware version says of this release's update, as
+// start-up and tkstat's check judge it: this release's firmware (compared
+// exactly, blanks around both trimmed), another model, newer firmware, or
+// the update is due.
+enum class FirmwareFinding : std::uint8_t { kCurrent, kOtherModel, kNewer, kDue };
+FirmwareFinding JudgeFirmware(const Text& printerVersion, const ToolConstants& constants);
 
 }  // namespace updtool
