@@ -43,24 +43,24 @@ std::string HistoryFile() {
   return path;
 }
 
-class FileStore final : public cli::HistoryStore {
+class FileStore final : public HistoryStore {
  public:
   std::string UtcNow() override { return {}; }
   void Append(const UpdateRecord&) override {}
-  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string*) override {
+  HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string*) override {
     std::FILE* f = std::fopen(HistoryFile().c_str(), "rb");
-    if (f == nullptr) return cli::HistoryRead::kNoHistory;
+    if (f == nullptr) return HistoryRead::kNoHistory;
     std::vector<char> buffer(1 << 16);
     for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
       piece({buffer.data(), n});
     }
     std::fclose(f);
-    return cli::HistoryRead::kRead;
+    return HistoryRead::kRead;
   }
   std::string Location() override { return HistoryFile(); }
 };
 
-class CountingConsole final : public cli::Console {
+class CountingConsole final : public Console {
  public:
   void Out(std::string_view text) override { bytes += text.size(); }
   void Err(std::string_view) override {}
@@ -98,7 +98,7 @@ class NoMonitor final : public tkstat::Monitor {
     return 0;
   }
 };
-class FreeGuard final : public cli::MachineGuard {
+class FreeGuard final : public UpdateGuard {
  public:
   bool Acquire() override { return true; }
 };
@@ -113,11 +113,11 @@ void BM_HistoryJson100k(benchmark::State& state) {
   FileStore store;
   CountingConsole console;
   FreeGuard guard;
-  cli::ConsoleWindow window(console);
-  cli::Services services{spooler, clock, files, api, store, console, guard, window};
+  ConsoleWindow window(console);
+  Platform platform{spooler, files, clock, api, guard, store, window, &console};
   for (auto _ : state) {
     console.bytes = 0;
-    if (cli::Run({u"history", u"--json"}, services) != cli::kExitOk) {
+    if (cli::Run({u"history", u"--json"}, platform, window) != cli::kExitOk) {
       state.SkipWithError("history failed");
       break;
     }

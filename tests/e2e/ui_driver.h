@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "state/elements.h"
+#include "window/layout.h"
 
 namespace e2e {
 

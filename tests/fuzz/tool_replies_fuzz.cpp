@@ -19,13 +19,12 @@
 #include "fuzz_monitor.h"
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
-#include "state/elements.h"
+#include "state/window.h"
 #include "state/sha256.h"
 #include "transfer/firmware_transfer.h"
 
 namespace {
 
-using updtool::Element;
 using updtool::Text;
 
 class FuzzWindow final : public updtool::Window {
@@ -33,39 +32,37 @@ class FuzzWindow final : public updtool::Window {
   FuzzWindow() { Reset(); }
 
   void Reset() {
-    std::size_t i = 0;
-    for (const updtool::ElementDesign& d : updtool::Form1Design()) {
-      captions_[i].assign(d.content);
-      enabled_[i] = d.enabled;
-      ++i;
-    }
     events_ = nullptr;
     ended_ = false;
     endOffered_ = false;
+    message_ = updtool::MessageKind::kNone;
+    buttons_ = {};
   }
   void Connect(updtool::Form1Events* events) { events_ = events; }
-  bool Enabled(Element e) const { return enabled_[Index(e)]; }
-  void Press(Element button) {
+  bool Enabled(updtool::Button b) const {
+    return b == updtool::Button::kStart ? buttons_.start : buttons_.end;
+  }
+  void Press(updtool::Button button) {
     if (Enabled(button)) events_->Click(button);
   }
 
-  void SetCaption(Element e, const Text& text) override {
+  void ShowTitle(const Text&) override { Use(); }
+  void ShowStep(updtool::Step, updtool::StepState) override { Use(); }
+  void ShowFirmwareRow(const updtool::FirmwareRow&) override { Use(); }
+  void ShowTableRow(updtool::ColorTable, const updtool::TableRow&) override { Use(); }
+  void ShowMessage(updtool::MessageKind message) override {
     Use();
-    captions_[Index(e)] = text;
+    message_ = message;
   }
-  Text Caption(Element e) override { return captions_[Index(e)]; }
-  void SetForeColor(Element, updtool::Color) override { Use(); }
-  void SetBold(Element, bool) override { Use(); }
-  void SetVisible(Element, bool) override { Use(); }
-  void SetEnabled(Element e, bool enabled) override {
+  void ShowButton(updtool::Button button, bool enabled) override {
     Use();
-    enabled_[Index(e)] = enabled;
+    (button == updtool::Button::kStart ? buttons_.start : buttons_.end) = enabled;
   }
-  void SetProgress(std::int32_t value) override {
+  void ShowProgress(std::int32_t value) override {
     Use();
     if (value < 0 || value > 100) __builtin_trap();
   }
-  void SetUpdateCourse(updtool::UpdateCourse) override { Use(); }
+  void ShowCourse(updtool::UpdateCourse) override { Use(); }
   updtool::MessageAnswer MessageBox(const Text&, updtool::MessageButtons buttons) override {
     Use();
     // The only such box says that no printer was found; this spooler always
@@ -75,37 +72,30 @@ class FuzzWindow final : public updtool::Window {
     if (buttons == updtool::MessageButtons::kYesNo) return updtool::MessageAnswer::kYes;
     return updtool::MessageAnswer::kOk;
   }
+  // The dialog shows only with several usable printers; there is one.
+  std::optional<std::size_t> ChoosePrinter(std::span<const Text>) override { __builtin_trap(); }
   // A technician presses END once the tool offers it after giving up on the
   // printer's restart (once: the logic ends the program there).
   void Refresh() override {
     Use();
-    if (endOffered_ || !Enabled(Element::Command2)) return;
-    if (captions_[Index(Element::Text5)] != kNoRestart) return;
+    if (endOffered_ || !buttons_.end) return;
+    if (message_ != updtool::MessageKind::kNoRestart) return;
     endOffered_ = true;
-    events_->Click(Element::Command2);
+    events_->Click(updtool::Button::kEnd);
   }
   void EndProgram() override {
     Use();
     ended_ = true;
   }
-  // The dialog shows only with several usable printers; there is one.
-  void ShowPortSetting(updtool::PortSettingEvents&) override { __builtin_trap(); }
-  void AddComboItem(const Text&) override { __builtin_trap(); }
-  void SetComboIndex(std::int32_t) override { __builtin_trap(); }
-  std::int32_t ComboIndex() override { __builtin_trap(); }
-  void UnloadPortSetting() override { __builtin_trap(); }
 
  private:
-  static constexpr std::u16string_view kNoRestart = updtool::kNoRestartMessage;
-  static std::size_t Index(Element e) { return static_cast<std::size_t>(e); }
   // Nothing may touch the window once the program has ended.
   void Use() const {
     if (ended_) __builtin_trap();
   }
 
-  static constexpr std::size_t kElements = static_cast<std::size_t>(Element::kCount);
-  std::array<Text, kElements> captions_;
-  std::array<bool, kElements> enabled_{};
+  updtool::MessageKind message_ = updtool::MessageKind::kNone;
+  updtool::ButtonStates buttons_;
   updtool::Form1Events* events_ = nullptr;
   bool ended_ = false;
   bool endOffered_ = false;
@@ -214,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.window.Connect(&form);
 
   form.Load();
-  if (!form.Ended()) rig.window.Press(Element::Command1);
+  if (!form.Ended()) rig.window.Press(updtool::Button::kStart);
   // No run outlasts the tool's bounds.
   if (rig.clock.now > 15ull * 60 * 1000) __builtin_trap();
 

@@ -21,7 +21,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class FakeConsole final : public cli::Console {
+class FakeConsole final : public Console {
  public:
   void Out(std::string_view text) override { out += text; }
   void Err(std::string_view text) override { err += text; }
@@ -43,7 +43,7 @@ class FakeConsole final : public cli::Console {
   std::function<bool()> interruptWhen;  // one interrupt, the first time this holds
 };
 
-class FakeGuard final : public cli::MachineGuard {
+class FakeGuard final : public UpdateGuard {
  public:
   bool Acquire() override {
     ++acquired;
@@ -54,20 +54,20 @@ class FakeGuard final : public cli::MachineGuard {
 };
 
 // The history in memory, written and read as the file would be.
-class MemoryHistory final : public cli::HistoryStore {
+class MemoryHistory final : public HistoryStore {
  public:
   std::string UtcNow() override { return "2026-12-12T10:00:00Z"; }
   void Append(const UpdateRecord& record) override { file += history::HistoryLine(record); }
   // Handed on in small pieces, so that lines cross them.
-  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece,
+  HistoryRead Read(const std::function<void(std::string_view)>& piece,
                         std::string* why) override {
     if (unreadable) {
       *why = "the update history cannot be read";
-      return cli::HistoryRead::kUnreadable;
+      return HistoryRead::kUnreadable;
     }
-    if (file.empty()) return cli::HistoryRead::kNoHistory;
+    if (file.empty()) return HistoryRead::kNoHistory;
     for (std::size_t at = 0; at < file.size(); at += 7) piece(std::string_view(file).substr(at, 7));
-    return cli::HistoryRead::kRead;
+    return HistoryRead::kRead;
   }
   std::string Location() override { return "/state/hrupdater/history.jsonl"; }
   std::string file;
@@ -79,17 +79,17 @@ struct Cli {
       : printer(std::move(scenario), [this] { return clock.now; }),
         api(printer),
         window(console),
-        services{spooler, clock, files, api, historyStore, console, guard, window} {
+        platform{spooler, files, clock, api, guard, historyStore, window, &console} {
     spooler.printers = {Usable("HR70 Printer", "USB001")};
     WriteFiles(files, SampleFiles{});
-    TakeDigests(services.constants, files);
+    TakeDigests(constants, files);
   }
   ~Cli() { ExpectPrinterTookEverything(printer); }
 
   int Run(std::vector<std::string> args) {
     std::vector<Text> wide;
-    for (const std::string& a : args) wide.push_back(history::FromUtf8(a));
-    return cli::Run(wide, services);
+    for (const std::string& a : args) wide.push_back(FromUtf8(a));
+    return cli::Run(wide, platform, window, constants);
   }
   json Out() const { return json::parse(console.out); }
   std::size_t Sent() const { return printer.Transcript().size(); }
@@ -102,8 +102,9 @@ struct Cli {
   MemoryHistory historyStore;
   FakeConsole console;
   FakeGuard guard;
-  cli::ConsoleWindow window;
-  cli::Services services;
+  ConsoleWindow window;
+  Platform platform;
+  ToolConstants constants;
 };
 
 TEST(TkstatVerbs, JsonOfEachVerb) {
@@ -158,11 +159,11 @@ TEST(TkstatVerbs, TextsAreValidUtf8WhateverTheyHold) {
   EXPECT_EQ(doc["info"]["serial_number"], "SN\xC3\xA9\x01\"\\");
   EXPECT_NE(t.console.out.find("\\u0001"), std::string::npos);
   // A lone surrogate (a name the spooler gave damaged) becomes U+FFFD.
-  EXPECT_EQ(history::ToUtf8(u"A\xD800"
+  EXPECT_EQ(ToUtf8(u"A\xD800"
                             u"B"),
             "A\xEF\xBF\xBD"
             "B");
-  EXPECT_EQ(history::FromUtf8("\xFF"
+  EXPECT_EQ(FromUtf8("\xFF"
                               "a\xC3"),
             u"\xFFFD"
             u"a\xFFFD");
@@ -384,9 +385,9 @@ TEST(TkstatVerbs, LibraryThatWillNotLoadNamesTheMissingFile) {
     NoLibrary loader;
     loader.missing = c.missing;
     BoundTkStat bound(loader, t.window);
-    cli::Services withBound{t.spooler,      t.clock,   t.files, bound,
-                            t.historyStore, t.console, t.guard, t.window};
-    EXPECT_EQ(cli::Run({u"status", u"--json"}, withBound), cli::kExitLibraryError);
+    Platform withBound{t.spooler, t.files,        t.clock,  bound,
+                       t.guard,   t.historyStore, t.window, &t.console};
+    EXPECT_EQ(cli::Run({u"status", u"--json"}, withBound, t.window), cli::kExitLibraryError);
     EXPECT_EQ(t.Out()["error"], c.error);
   }
 }
@@ -563,7 +564,7 @@ TEST(TkstatUpdate, ConsoleBarAndInterrupts) {
     sim::Scenario s;
     s.restartMs = 3'600'000;
     Cli t(s);
-    t.console.interruptWhen = [&] { return t.window.enabled(Element::Command2); };
+    t.console.interruptWhen = [&] { return t.window.endEnabled(); };
     EXPECT_EQ(t.Run({"update", "--yes", "--json"}), cli::kExitInterrupted) << t.console.err;
     EXPECT_EQ(t.Out()["result"], "ended");
     const auto h = history::ReadHistory(t.historyStore.file);

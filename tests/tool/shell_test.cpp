@@ -254,7 +254,7 @@ TEST_F(StartupTest, NegativePortHandleEndsTheProgram) {
   EXPECT_TRUE(rig.form.Ended());
   EXPECT_EQ(rig.window.messages, std::vector<Text>{u"Error!"});
   EXPECT_EQ(api.Entries(), std::vector<std::string>{"RnInitialize"});
-  rig.form.Click(E::Command1);  // nothing runs any more, even called directly
+  rig.form.Click(Button::kStart);  // nothing runs any more, even called directly
   EXPECT_EQ(api.calls.size(), 1u);
 }
 

@@ -6,7 +6,7 @@
 
 #include "fake_window.h"
 #include "state/bound_tkstat.h"
-#include "state/elements.h"
+#include "window/layout.h"
 #include "state/text.h"
 #include "state/tool_state.h"
 

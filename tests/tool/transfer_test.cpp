@@ -45,26 +45,22 @@ bool Logged(const testing::FakeWindow& w, const std::string& line) {
 // the expected values in their labels, both buttons disabled.
 void AsAfterStartup(ToolRig& r) {
   r.state.port = 1;
-  for (auto [blank, mark] : {std::pair{E::Picture1, E::Picture2},
-                             {E::Picture3, E::Picture4},
-                             {E::Picture5, E::Picture6},
-                             {E::Picture7, E::Picture8},
-                             {E::Picture9, E::Picture10},
-                             {E::Picture11, E::Picture12},
-                             {E::Picture13, E::Picture14},
-                             {E::Picture16, E::Picture15}}) {
-    MarkPending(r.window, blank, mark);
+  UpdateView& view = r.ctx.view;
+  for (std::size_t i = 0; i < kStepCount; ++i) {
+    view.SetStep(static_cast<Step>(i), StepState::kPending);
   }
-  for (auto [e, text] : {std::pair{E::Label4, u"HR70  1.30"},
-                         {E::Label5, u"HR70_300_0130.MTD"},
-                         {E::Label11, u"HR70_600_0130.MTD"},
-                         {E::Label6, u"FC36"},
-                         {E::Label18, u"8D66"}}) {
-    r.window.SetCaption(e, text);
-  }
+  view.ChangeFirmware([](FirmwareRow& row) { row.release = u"HR70  1.30"; });
+  view.ChangeTable(ColorTable::kFirst, [](TableRow& row) {
+    row.version = u"HR70_300_0130.MTD";
+    row.checksum = u"FC36";
+  });
+  view.ChangeTable(ColorTable::kSecond, [](TableRow& row) {
+    row.version = u"HR70_600_0130.MTD";
+    row.checksum = u"8D66";
+  });
   // START has disabled both buttons.
-  EnableButton(r.ctx, E::Command1, false);
-  EnableButton(r.ctx, E::Command2, false);
+  view.SetButton(Button::kStart, false);
+  view.SetButton(Button::kEnd, false);
   r.window.log.clear();
 }
 
@@ -117,7 +113,7 @@ TEST_F(TransferTest, FirmwareRunsItsStepsInOrder) {
   EXPECT_TRUE((*this)[E::Label16].bold);
   EXPECT_EQ(Bar(rig.window), (std::vector<std::string>{"30", "40", "60", "80"}));
   EXPECT_EQ((*this)[E::Text5].caption, u"");
-  EXPECT_FALSE(rig.ctx.buttons.end);
+  EXPECT_FALSE(rig.ctx.view.Model().buttons.end);
 }
 
 // Each step that fails stops the transfer there: its label stays bold, it
@@ -200,7 +196,7 @@ TEST_F(TransferTest, FirstFailedStepStopsTheTransfer) {
     EXPECT_EQ(r.window[E::Text5].caption, c.message);
     EXPECT_EQ(r.window[E::Text5].color, kRed);
     EXPECT_TRUE(r.window[E::Command2].enabled);
-    EXPECT_TRUE(r.ctx.buttons.end);
+    EXPECT_TRUE(r.ctx.view.Model().buttons.end);
     EXPECT_TRUE(r.window[c.boldLabel].bold);
     EXPECT_EQ(r.window.progress, c.progress);
     EXPECT_FALSE(r.window[E::Picture2].visible);
@@ -249,7 +245,7 @@ TEST_F(TransferTest, FlashWaitCodes) {
     EXPECT_EQ(r.window[E::Text5].caption, u"");
     EXPECT_EQ(r.window[E::Text5].color, kBlue);
     EXPECT_FALSE(r.window[E::Command2].enabled);
-    EXPECT_FALSE(r.ctx.buttons.end);
+    EXPECT_FALSE(r.ctx.view.Model().buttons.end);
     EXPECT_EQ(r.window.progress, 80);
   }
 }
@@ -308,7 +304,8 @@ TEST_F(TransferTest, ColourDataTables) {
   // The caller says which table it writes: a first table whose version
   // happened to read back as the second file's name does not make the
   // second call clear the tables again.
-  rig.window.SetCaption(E::Label5, u"HR70_600_0130.MTD");
+  rig.ctx.view.ChangeTable(ColorTable::kFirst,
+                           [](TableRow& row) { row.version = u"HR70_600_0130.MTD"; });
   api.calls.clear();
   EXPECT_TRUE(TransferColorData(rig.ctx, ColorTable::kSecond, Loaded("abcdefghijkl")));
   EXPECT_EQ(api.Entries(),

@@ -197,7 +197,7 @@ TEST(Update, SystemErrorThatClearsLetsTheUpdateFinish) {
   t.rig.window.AtRefresh(
       [&](const FakeWindow& w) {
         // As a careless window would pass it on, until the run has ended.
-        if (Sent(t, "TBL_CL") && w[E::Text5].caption != kComplete) t.rig.form.Click(E::Command2);
+        if (Sent(t, "TBL_CL") && w[E::Text5].caption != kComplete) t.rig.form.Click(Button::kEnd);
         return false;
       },
       std::nullopt);
@@ -474,12 +474,12 @@ TEST(Update, StartRunsOnce) {
   int clicks = 0;
   t.rig.window.AtRefresh(
       [&](const FakeWindow&) {
-        if (clicks++ < 3) t.rig.form.Click(E::Command1);  // queued before START disabled it
+        if (clicks++ < 3) t.rig.form.Click(Button::kStart);  // queued before START disabled it
         return false;
       },
       std::nullopt);
   RunUpdate(t);
-  t.rig.form.Click(E::Command1);
+  t.rig.form.Click(Button::kStart);
   EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_REWRITE"), 1u);
   EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_PROGRAM"), 1u);
   EXPECT_EQ(CountSent(t, "TBL_CL"), 1u);

@@ -22,7 +22,6 @@
 namespace updtool::cli {
 namespace {
 
-using history::ToUtf8;
 using json = nlohmann::ordered_json;
 
 // The status codes under the names the library's header gives them (made
@@ -95,31 +94,38 @@ struct Printer {
 
 // Only the chosen printer is installed, as far as the update's logic sees:
 // it never has to choose.
-class OnePrinterSpooler final : public Spooler {
+class OnePrinterSpooler final : public SpoolerWrapper {
  public:
-  OnePrinterSpooler(Spooler& inner, Text device) : inner_(inner), device_(std::move(device)) {}
+  OnePrinterSpooler(Spooler& inner, Text device) : SpoolerWrapper(inner), device_(std::move(device)) {}
   std::vector<Text> DeviceNames() override {
-    for (const Text& name : inner_.DeviceNames()) {
+    for (const Text& name : target().DeviceNames()) {
       if (name == device_) return {name};
     }
     return {};
   }
-  bool OpenPrinter(const std::string& name, PrinterHandle* handle) override {
-    return inner_.OpenPrinter(name, handle);
-  }
-  std::uint32_t Info5Size(PrinterHandle handle) override { return inner_.Info5Size(handle); }
-  bool GetInfo5(PrinterHandle handle, std::uint32_t size, PrinterInfo5* info) override {
-    return inner_.GetInfo5(handle, size, info);
-  }
-  void ClosePrinter(PrinterHandle handle) override { inner_.ClosePrinter(handle); }
-  std::string ToHostCodePage(std::u16string_view text) override {
-    return inner_.ToHostCodePage(text);
-  }
-  Text FromHostCodePage(std::string_view bytes) override { return inner_.FromHostCodePage(bytes); }
 
  private:
-  Spooler& inner_;
   Text device_;
+};
+
+// What the verbs work with: the platform's services, tkstat's window and
+// console, and the release the update installs.
+struct Services {
+  Platform& platform;
+  ConsoleWindow& window;
+  Console& console;
+  const ToolConstants& constants;
+  Spooler& spooler = platform.spooler;
+  TkStatApi& api = platform.api;
+  HistoryStore& history = platform.history;
+  UpdateGuard& guard = platform.guard;
+};
+
+// The update's outcome as tkstat reports it.
+struct Verdict {
+  int code;
+  const char* result;  // the JSON document's "result"
+  std::string summary;
 };
 
 struct Options {
@@ -182,6 +188,13 @@ class Command {
   }
   // The printer to work with, or the exit code of why there is none.
   std::variant<Printer, int> Choose();
+  // Asks before an update unless --yes was given: the exit code when it is
+  // not to run.
+  std::optional<int> Confirm(const Printer& printer, const json& doc);
+  // Start-up, then START where start-up offered it and the command line
+  // allows it.
+  Outcome RunUpdate(Form1& form);
+  Verdict Judge(Outcome outcome, Form1& form);
   // Chooses the printer, registers its port and asks its status. The
   // document names the printer and its status; the port handle goes to
   // *port. An exit code when that failed.
@@ -201,7 +214,7 @@ class Command {
 std::variant<Printer, int> Command::Choose() {
   const std::vector<Printer> all = Printers();
   if (o_.printer) {
-    const updtool::Text wanted = history::FromUtf8(*o_.printer);
+    const updtool::Text wanted = FromUtf8(*o_.printer);
     for (const Printer& p : all) {
       if (p.name != wanted) continue;
       if (!p.Usable()) {
@@ -344,25 +357,12 @@ int Command::Report(json document, const char* section, std::initializer_list<Fi
   return Finish(kExitOk, std::move(document));
 }
 
-bool StartsWith(const updtool::Text& text, std::u16string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 int Command::Update() {
   auto chosen = Choose();
   if (const int* code = std::get_if<int>(&chosen)) return *code;
   const Printer& printer = std::get<Printer>(chosen);
   json doc = {{"printer", {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}}}};
-
-  if (!o_.yes) {
-    const auto answer = s_.console.Confirm("Update \"" + ToUtf8(printer.name) + "\" on " +
-                                           ToUtf8(printer.lookup.port) + " to firmware " +
-                                           ToUtf8(s_.constants.firmwareVersion) + "? [y/N] ");
-    if (!answer) {
-      return Fail(kExitUsage, "there is no console to ask for confirmation; add --yes", doc);
-    }
-    if (!*answer) return Fail(kExitUsage, "not confirmed; nothing was sent", doc);
-  }
+  if (auto refused = Confirm(printer, doc)) return *refused;
   if (!s_.guard.Acquire()) {
     doc["result"] = "busy";
     doc["failed_step"] = nullptr;
@@ -370,83 +370,101 @@ int Command::Update() {
   }
 
   OnePrinterSpooler spooler(s_.spooler, printer.name);
+  Platform platform = s_.platform;
+  Platform onePrinter{spooler,          platform.files,   platform.clock,  platform.api,
+                      platform.guard,   platform.history, platform.window, platform.console};
   ToolState state;
-  ToolContext ctx{s_.window, spooler, s_.clock, s_.files, s_.api, state, s_.constants};
-  ctx.history = &s_.history;
-  ctx.program = "tkstat";
+  ToolContext ctx = ContextOf(onePrinter, state, s_.constants, "tkstat");
   Form1 form(ctx);
-  s_.window.Connect(&form);
-  form.Load();
-  // Going back to older firmware is asked for on the command line, or not
-  // done.
-  const bool refuseNewer = form.Found() == StartupFinding::kNewer && !o_.allowOlder;
-  s_.window.AnswerYes(o_.allowOlder);
-  if (!form.Ended() && !refuseNewer && s_.window.enabled(Element::Command1)) {
-    form.Click(Element::Command1);
-  }
-  s_.window.Connect(nullptr);
-  s_.window.FinishOutput();
+  const Outcome outcome = RunUpdate(form);
 
-  const updtool::Text message = s_.window.Caption(Element::Text5);
-  doc["message"] = ToUtf8(message);
+  doc["message"] = ToUtf8(MessageText(form.Model().message));
   const UpdateRecord* record = form.LastUpdate();
   doc["update"] = record != nullptr ? history::RecordJson(*record) : json(nullptr);
   const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
   doc["failed_step"] = failed != nullptr ? json(failed->name) : json(nullptr);
 
-  const auto finish = [&](int code, const char* result, const std::string& summary) {
-    doc["result"] = result;
-    if (code == kExitOk) {
-      Say(summary);
-      return Finish(code, std::move(doc));
+  const Verdict verdict = Judge(outcome, form);
+  doc["result"] = verdict.result;
+  if (verdict.code == kExitOk) {
+    Say(verdict.summary);
+    return Finish(verdict.code, std::move(doc));
+  }
+  return Fail(verdict.code, verdict.summary, std::move(doc));
+}
+
+std::optional<int> Command::Confirm(const Printer& printer, const json& doc) {
+  if (o_.yes) return std::nullopt;
+  const auto answer = s_.console.Confirm("Update \"" + ToUtf8(printer.name) + "\" on " +
+                                         ToUtf8(printer.lookup.port) + " to firmware " +
+                                         ToUtf8(s_.constants.firmwareVersion) + "? [y/N] ");
+  if (!answer) {
+    return Fail(kExitUsage, "there is no console to ask for confirmation; add --yes", doc);
+  }
+  if (!*answer) return Fail(kExitUsage, "not confirmed; nothing was sent", doc);
+  return std::nullopt;
+}
+
+Outcome Command::RunUpdate(Form1& form) {
+  s_.window.Connect(&form);
+  Outcome outcome = form.Load();
+  // Going back to older firmware is asked for on the command line, or not
+  // done.
+  s_.window.AnswerYes(o_.allowOlder);
+  const bool refuseNewer = outcome == Outcome::kNewer && !o_.allowOlder;
+  if (!form.Ended() && !refuseNewer && form.Model().buttons.start) {
+    outcome = form.Click(Button::kStart);
+  }
+  s_.window.Connect(nullptr);
+  s_.window.FinishOutput();
+  return outcome;
+}
+
+Verdict Command::Judge(Outcome outcome, Form1& form) {
+  const UpdateRecord* record = form.LastUpdate();
+  const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
+  const std::string version = ToUtf8(Trim(form.PrinterVersion()));
+  switch (outcome) {
+    case Outcome::kLibraryError: {
+      const auto& boxes = s_.window.messages();
+      return {kExitLibraryError, "library_error", boxes.empty() ? "" : ToUtf8(boxes.back())};
     }
-    return Fail(code, summary, std::move(doc));
-  };
-  for (const updtool::Text& m : s_.window.messages()) {
-    if (StartsWith(m, kCannotLoadLibraryMessage) || StartsWith(m, kCannotFindEntryMessage)) {
-      return finish(kExitLibraryError, "library_error", ToUtf8(m));
+    case Outcome::kDone:
+      return {kExitOk, "done", "Update done: " + ToUtf8(record->firmwareAfter)};
+    case Outcome::kEnded:
+      return {kExitInterrupted, "ended", "the update was ended midway"};
+    case Outcome::kDataFileError:
+    case Outcome::kStopped: {
+      const std::string step = failed != nullptr ? failed->name : "unknown";
+      std::string why = "the update stopped at the step " + step;
+      if (failed != nullptr && !failed->detail.empty()) why += ": " + ToUtf8(failed->detail);
+      if (outcome == Outcome::kDataFileError) return {kExitDataFileError, "data_file_error", why};
+      return {kExitUpdateFailed, "stopped", why};
     }
+    case Outcome::kOtherModel:
+      return {kExitWrongModel, "wrong_model",
+              "the printer reports \"" + version +
+                  "\", not a model this release is for; nothing was sent"};
+    case Outcome::kNewer:
+      return {kExitNewer, "newer",
+              "the printer has " + version + ", newer than " +
+                  ToUtf8(s_.constants.firmwareVersion) +
+                  "; nothing was sent (--allow-older installs it all the same)"};
+    case Outcome::kCurrent:
+      return {kExitOk, "current", "The firmware and the colour data are already current."};
+    case Outcome::kPrinterError:
+      // Start-up ends the program when the library does not register the
+      // port, before it has asked the printer anything.
+      if (form.Ended() && form.Found() == StartupFinding::kNotRun) {
+        return {kExitPrinterError, "printer_error", "the library could not register the port"};
+      }
+      return {kExitPrinterError, "printer_error", "the printer reports an error"};
+    case Outcome::kNoPrinter:
+      return {kExitNoPrinter, "no_printer", "no usable printer"};
+    case Outcome::kPending:
+      break;
   }
-  if (record != nullptr) {
-    switch (record->result) {
-      case UpdateResult::kDone:
-        return finish(kExitOk, "done", "Update done: " + ToUtf8(record->firmwareAfter));
-      case UpdateResult::kEnded:
-        return finish(kExitInterrupted, "ended", "the update was ended midway");
-      case UpdateResult::kStopped:
-      case UpdateResult::kRunning:
-        break;
-    }
-    const std::string step = failed != nullptr ? failed->name : "unknown";
-    std::string why = "the update stopped at the step " + step;
-    if (failed != nullptr && !failed->detail.empty()) why += ": " + ToUtf8(failed->detail);
-    return finish(step == kStepDataFiles ? kExitDataFileError : kExitUpdateFailed,
-                  step == kStepDataFiles ? "data_file_error" : "stopped", why);
-  }
-  if (form.Found() == StartupFinding::kOtherModel) {
-    return finish(kExitWrongModel, "wrong_model",
-                  "the printer reports \"" + ToUtf8(Trim(form.PrinterVersion())) +
-                      "\", not a model this release is for; nothing was sent");
-  }
-  if (refuseNewer) {
-    return finish(kExitNewer, "newer",
-                  "the printer has " + ToUtf8(Trim(form.PrinterVersion())) + ", newer than " +
-                      ToUtf8(ctx.constants.firmwareVersion) +
-                      "; nothing was sent (--allow-older installs it all the same)");
-  }
-  if (message == kUpToDateMessage) {
-    return finish(kExitOk, "current", "The firmware and the colour data are already current.");
-  }
-  if (message == kPrinterErrorMessage || message == kMediaMessage) {
-    return finish(kExitPrinterError, "printer_error", "the printer reports an error");
-  }
-  for (const updtool::Text& m : s_.window.messages()) {
-    if (m == kNoPrinterMessage) return finish(kExitNoPrinter, "no_printer", "no usable printer");
-    if (m == kRegisterErrorMessage) {
-      return finish(kExitPrinterError, "printer_error", "the library could not register the port");
-    }
-  }
-  return finish(kExitUpdateFailed, "stopped", "the update did not start");
+  return {kExitUpdateFailed, "stopped", "the update did not start"};
 }
 
 // Start-up's reads and decisions, nothing written: what a deployment
@@ -552,13 +570,13 @@ int Command::History() {
                        " of the history is damaged; skipped\n");
       });
   std::string why;
-  const cli::HistoryRead read =
+  const HistoryRead read =
       s_.history.Read([&](std::string_view piece) { reader.Feed(piece); }, &why);
   reader.Finish();
 
   int code = kExitOk;
   json tail = {{"damaged_lines", damaged}};
-  if (read == cli::HistoryRead::kUnreadable) {
+  if (read == HistoryRead::kUnreadable) {
     code = kExitHistoryUnreadable;
     s_.console.Err("tkstat: " + why + "\n");
     tail["error"] = why;
@@ -575,14 +593,10 @@ int Command::History() {
   return code;
 }
 
-}  // namespace
-
-int Run(const std::vector<updtool::Text>& args, Services& services) {
-  CLI::App app{"tkstat: reads a printer's state and updates its firmware and colour data",
-               "tkstat"};
+// The verbs and their options, parsed into `o`.
+void DeclareVerbs(CLI::App& app, Options& o) {
   app.set_version_flag("--version", "tkstat " TK_PROJECT_VERSION);
   app.require_subcommand(1);
-  Options o;
   const auto verb = [&](const char* name, const char* about, bool printer) {
     CLI::App* sub = app.add_subcommand(name, about);
     sub->add_flag("--json", o.json, "one JSON document on standard output");
@@ -614,48 +628,34 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
   verb("check",
        "whether the printer needs this release: 0 and a line when it does not, 12 when it does",
        true);
+}
 
-  std::vector<std::string> utf8;
-  for (auto it = args.rbegin(); it != args.rend(); ++it) utf8.push_back(history::ToUtf8(*it));
-  // The parser consumes its vector: what a failed parse reports is judged
-  // on the command line as given.
-  const std::vector<std::string> given(utf8.rbegin(), utf8.rend());
-  try {
-    // The verb comes first; name an unknown one rather than ask for one.
-    const std::vector<CLI::App*> verbs = app.get_subcommands({});
-    if (!utf8.empty() && !utf8.back().empty() && utf8.back().front() != '-' &&
-        std::none_of(verbs.begin(), verbs.end(),
-                     [&](const CLI::App* sub) { return sub->get_name() == utf8.back(); })) {
-      throw CLI::ParseError("unknown verb \"" + utf8.back() + "\"", CLI::ExitCodes::ExtrasError);
-    }
-    app.parse(utf8);
-  } catch (const CLI::CallForHelp&) {
-    services.console.Out(app.help());
-    return kExitOk;
-  } catch (const CLI::CallForVersion&) {
-    services.console.Out(std::string("tkstat ") + TK_PROJECT_VERSION + "\n");
-    return kExitOk;
-  } catch (const CLI::ParseError& e) {
-    services.console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
-    // --json anywhere (even where the parser would have taken it as a
-    // value, or given a value itself) asks for the document.
-    const bool wantsJson = std::any_of(given.begin(), given.end(), [](const std::string& a) {
-      return a == "--json" || a.starts_with("--json=");
-    });
-    if (wantsJson) {
-      const std::vector<CLI::App*> verbs = app.get_subcommands({});
-      const bool knownVerb =
-          !given.empty() && std::any_of(verbs.begin(), verbs.end(), [&](const CLI::App* sub) {
-            return sub->get_name() == given.front();
-          });
-      services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
-                                      {"verb", knownVerb ? json(given.front()) : json(nullptr)},
-                                      {"error", e.what()},
-                                      {"exit_code", kExitUsage}})));
-    }
-    return kExitUsage;
+bool IsVerb(const CLI::App& app, const std::string& word) {
+  const std::vector<const CLI::App*> verbs = app.get_subcommands({});
+  return std::any_of(verbs.begin(), verbs.end(),
+                     [&](const CLI::App* sub) { return sub->get_name() == word; });
+}
+
+// A command line that does not parse: the reason on standard error, and
+// the document where --json appears anywhere (even where the parser would
+// have taken it as a value, or given a value itself).
+int UsageError(const CLI::App& app, const CLI::ParseError& e, const std::vector<std::string>& given,
+               Console& console) {
+  console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
+  const bool wantsJson = std::any_of(given.begin(), given.end(), [](const std::string& a) {
+    return a == "--json" || a.starts_with("--json=");
+  });
+  if (wantsJson) {
+    const bool knownVerb = !given.empty() && IsVerb(app, given.front());
+    console.Out(Dump(json({{"schema", history::kSchemaVersion},
+                           {"verb", knownVerb ? json(given.front()) : json(nullptr)},
+                           {"error", e.what()},
+                           {"exit_code", kExitUsage}})));
   }
+  return kExitUsage;
+}
 
+int RunVerb(Services& services, const Options& o) {
   Command command(services, o);
   try {
     if (o.verb == "list") return command.List();
@@ -677,6 +677,40 @@ int Run(const std::vector<updtool::Text>& args, Services& services) {
     }
     return kExitLibraryError;
   }
+}
+
+}  // namespace
+
+int Run(const std::vector<updtool::Text>& args, Platform& platform, ConsoleWindow& window,
+        const ToolConstants& constants) {
+  Services services{platform, window, *platform.console, constants};
+  CLI::App app{"tkstat: reads a printer's state and updates its firmware and colour data",
+               "tkstat"};
+  Options o;
+  DeclareVerbs(app, o);
+
+  std::vector<std::string> utf8;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) utf8.push_back(ToUtf8(*it));
+  // The parser consumes its vector: what a failed parse reports is judged
+  // on the command line as given.
+  const std::vector<std::string> given(utf8.rbegin(), utf8.rend());
+  try {
+    // The verb comes first; name an unknown one rather than ask for one.
+    if (!utf8.empty() && !utf8.back().empty() && utf8.back().front() != '-' &&
+        !IsVerb(app, utf8.back())) {
+      throw CLI::ParseError("unknown verb \"" + utf8.back() + "\"", CLI::ExitCodes::ExtrasError);
+    }
+    app.parse(utf8);
+  } catch (const CLI::CallForHelp&) {
+    services.console.Out(app.help());
+    return kExitOk;
+  } catch (const CLI::CallForVersion&) {
+    services.console.Out(std::string("tkstat ") + TK_PROJECT_VERSION + "\n");
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(app, e, given, services.console);
+  }
+  return RunVerb(services, o);
 }
 
 }  // namespace updtool::cli

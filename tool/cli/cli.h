@@ -5,12 +5,8 @@
 
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/console_window.h"
-#include "state/clock.h"
-#include "state/files.h"
-#include "state/spooler.h"
-#include "state/tkstat_api.h"
+#include "state/platform.h"
+#include "window/console_window.h"
 
 namespace updtool::cli {
 
@@ -30,22 +26,11 @@ enum ExitCode : int {
   kExitHistoryUnreadable = 13,  // history: the history file is there but cannot be read
 };
 
-struct Services {
-  Spooler& spooler;
-  Clock& clock;
-  Files& files;
-  TkStatApi& api;
-  HistoryStore& history;
-  Console& console;
-  MachineGuard& guard;
-  // The window of the update; also the one the library binding reports to.
-  ConsoleWindow& window;
-  // The release the update installs (the build's).
-  ToolConstants constants{};
-};
-
 // Runs one command line (the arguments after the program's name, in the
-// tool's text) and returns the exit code.
-int Run(const std::vector<Text>& args, Services& services);
+// tool's text) on `platform`, whose window is `window` and whose console is
+// set, and returns the exit code. The update installs `constants`' release
+// (the build's by default).
+int Run(const std::vector<Text>& args, Platform& platform, ConsoleWindow& window,
+        const ToolConstants& constants = {});
 
 }  // namespace updtool::cli

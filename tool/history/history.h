@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/text.h"
 #include "state/update_record.h"
 
 namespace updtool::history {
@@ -21,11 +22,6 @@ namespace updtool::history {
 // fields may appear without it.
 inline constexpr int kSchemaVersion = 1;
 
-// UTF-8 of the tool's UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-// UTF-16 of UTF-8 text (command-line arguments); bytes that are not UTF-8
-// become U+FFFD.
-Text FromUtf8(std::string_view text);
 
 const char* ResultName(UpdateResult result);
 

@@ -5,7 +5,6 @@
 
 #include "gating/ppos_model.h"
 #include "shell/port_lookup.h"
-#include "shell/port_setting.h"
 #include "shell/version_check.h"
 #include "state/text.h"
 #include "transfer/color_data_transfer.h"
@@ -14,22 +13,6 @@
 #include "transfer/update_files.h"
 
 namespace updtool {
-namespace {
-
-using E = Element;
-
-constexpr const char16_t* kMessageLineTexts[] = {
-    kUpToDateMessage,       kUpdateDueMessage,        kPrinterErrorMessage,  kMediaMessage,
-    kCompleteMessage,       kColorDataDueMessage,     kSystemErrorMessage,   kNoRestartMessage,
-    kDataFileErrorMessage,  kRewriteModeErrorMessage, kTransmitErrorMessage, kVersionErrorMessage,
-    kColorDataErrorMessage, kModelErrorMessage,       kNewerFirmwareMessage,
-};
-
-}  // namespace
-
-std::span<const char16_t* const> MessageLineTexts() {
-  return kMessageLineTexts;
-}
 
 Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion) {
   return u"The printer has " + printerVersion + u", newer than " + toolVersion + u". Install " +
@@ -37,8 +20,8 @@ Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion) {
 }
 
 template <typename Body>
-void Form1::Enter(Body&& body) {
-  if (ended_) return;
+Outcome Form1::Enter(Body&& body) {
+  if (ended_) return outcome_;
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
@@ -48,36 +31,42 @@ void Form1::Enter(Body&& body) {
   try {
     Depth guard(depth_);
     body();
-  } catch (const ProgramEnded&) {
+  } catch (const ProgramEnded& e) {
     if (!outermost) throw;
     ended_ = true;
+    outcome_ = e.outcome;
   }
+  return outcome_;
 }
 
-void Form1::Load() {
-  Enter([&] { Startup(); });
+Outcome Form1::Load() {
+  return Enter([&] { Startup(); });
 }
 
-void Form1::Click(Element button) {
-  Enter([&] {
-    if (button == E::Command1 && ctx_.buttons.start && !starting_) Start();
-    if (button == E::Command2 && ctx_.buttons.end) Unload();  // END closes the window
+Outcome Form1::Click(Button button) {
+  return Enter([&] {
+    const ButtonStates& enabled = Model().buttons;
+    if (button == Button::kStart && enabled.start && !starting_) Start();
+    if (button == Button::kEnd && enabled.end) Unload();  // END closes the window
   });
 }
 
-void Form1::CloseCommand() {
-  Enter([&] {
+Outcome Form1::CloseCommand() {
+  return Enter([&] {
     // Closing in the middle of START would end it between two writes.
-    if (!starting_ || ctx_.buttons.end) Unload();
+    if (!starting_ || Model().buttons.end) Unload();
   });
 }
 
 void Form1::Unload() {
   // An update ended midway is recorded as ended there.
-  if (record_ && record_->result == UpdateResult::kRunning) FinishRecord(UpdateResult::kEnded);
+  if (record_ && record_->result == UpdateResult::kRunning) {
+    FinishRecord(UpdateResult::kEnded);
+    outcome_ = Outcome::kEnded;
+  }
   // Nothing is said to the library: its port stays registered until it is
   // unloaded with the process.
-  EndProgram(ctx_.window);
+  EndProgram(ctx_.window, outcome_);
 }
 
 void Form1::BeginRecord() {
@@ -109,33 +98,30 @@ void Form1::FinishRecord(UpdateResult result) {
   UpdateRecord& r = *record_;
   ctx_.record = nullptr;
   r.result = result;
-  r.message = ctx_.window.Caption(E::Text5);
+  r.message = MessageText(Model().message);
   r.durationMs = ctx_.clock.NowMs() - recordStartMs_;
   if (ctx_.history != nullptr) ctx_.history->Append(r);
 }
 
 void Form1::InitialDisplay() {
-  Window& w = ctx_.window;
+  UpdateView& view = ctx_.view;
   const ToolConstants& k = ctx_.constants;
-  for (Element blank : {E::Picture1, E::Picture3, E::Picture5, E::Picture7, E::Picture9,
-                        E::Picture11, E::Picture13}) {
-    w.SetVisible(blank, true);
-  }
-  for (Element mark : {E::Picture2, E::Picture4, E::Picture6, E::Picture8, E::Picture10,
-                       E::Picture12, E::Picture14}) {
-    w.SetVisible(mark, false);
-  }
-  w.SetCaption(E::Form1, k.targetModel + k.captionTail);
-  w.SetCaption(E::Label4, k.firmwareVersion);
-  w.SetCaption(E::Label5, k.colorFile300);
-  w.SetCaption(E::Label11, k.colorFile600);
-  w.SetCaption(E::Label6, k.checksum300);
-  w.SetEnabled(E::Label6, false);
-  w.SetCaption(E::Label18, k.checksum600);
-  w.SetEnabled(E::Label18, false);
-  w.SetVisible(E::Picture15, false);
-  w.SetVisible(E::Picture16, true);
-  EnableButton(ctx_, E::Command2, false);
+  for (std::size_t i = 0; i < kStepCount; ++i) view.SetStep(static_cast<Step>(i), StepState::kPending);
+  view.SetTitle(k.targetModel + k.captionTail);
+  view.ChangeFirmware([&](FirmwareRow& row) {
+    row = FirmwareRow();
+    row.release = k.firmwareVersion;
+  });
+  const auto table = [&](ColorTable t, const Text& file, const Text& checksum) {
+    view.ChangeTable(t, [&](TableRow& row) {
+      row = TableRow();
+      row.version = file;
+      row.checksum = checksum;
+    });
+  };
+  table(ColorTable::kFirst, k.colorFile300, k.checksum300);
+  table(ColorTable::kSecond, k.colorFile600, k.checksum600);
+  view.SetButton(Button::kEnd, false);
 }
 
 bool Form1::DetectPrinters() {
@@ -153,7 +139,7 @@ bool Form1::DetectPrinters() {
 
     switch (ctx_.window.MessageBox(kNoPrinterMessage, MessageButtons::kAbortRetryIgnore)) {
       case MessageAnswer::kAbort:
-        EndProgram(ctx_.window);
+        EndProgram(ctx_.window, Outcome::kNoPrinter);
       case MessageAnswer::kRetry:
         continue;
       default:
@@ -163,81 +149,88 @@ bool Form1::DetectPrinters() {
 }
 
 void Form1::Startup() {
-  Window& w = ctx_.window;
+  UpdateView& view = ctx_.view;
   ToolState& st = ctx_.state;
   InitialDisplay();
 
   if (DetectPrinters()) {
     st.PrinterIndex = 0;
-    if (st.PrinterCount >= 2) PortSetting(w, st).Show();
+    if (st.PrinterCount >= 2) {
+      // The choice stays the first printer when the dialog is closed
+      // without OK.
+      const std::span<const Text> names(st.PrinterName.data(),
+                                         static_cast<std::size_t>(st.PrinterCount));
+      if (const auto chosen = ctx_.window.ChoosePrinter(names)) {
+        st.PrinterIndex = static_cast<std::int16_t>(*chosen);
+      }
+    }
 
     const Text portName =
         GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
     portName_ = portName;
     st.port = ctx_.api.RnInitialize(portName.c_str());
     if (st.port < 0) {
-      w.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
-      EndProgram(w);
+      ctx_.window.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
+      EndProgram(ctx_.window, Outcome::kPrinterError);
     }
   }
 
-  EnableButton(ctx_, E::Command1, false);
+  view.SetButton(Button::kStart, false);
   const std::int32_t status = ctx_.api.RnGetStatus(st.port);
   if (!IsAcceptedStatus(status)) {
-    ShowStartupPrinterError(status);
+    found_ = StartupFinding::kPrinterError;
+    ShowPrinterError(status);
     return;
   }
 
   std::array<char, kTextBufferSize> version{};
   const std::int32_t n = ctx_.api.RnGetVersion(st.port, version.data());
-  w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), n));
-  startupVersion_ = w.Caption(E::Text1);
+  startupVersion_ = TakeReply(version.data(), version.size(), n);
+  view.ChangeFirmware([&](FirmwareRow& row) { row.printer = startupVersion_; });
   const FirmwareFinding firmware =
       JudgeFirmware(PrinterText(ctx_, startupVersion_), ctx_.constants);
   if (firmware == FirmwareFinding::kCurrent) {
     // The firmware is current; an update interrupted after its flash may
     // have left the colour data unwritten.
     colorDataOnly_ = !ColorDataCurrent();
+    view.SetMessage(colorDataOnly_ ? MessageKind::kColorDataDue : MessageKind::kUpToDate);
+    view.ChangeFirmware([](FirmwareRow& row) { row.done = true; });
     if (!colorDataOnly_) {
       found_ = StartupFinding::kCurrent;
-      w.SetCaption(E::Text5, kUpToDateMessage);
-      MarkDone(w, E::Picture1, E::Picture2);
-      EnableButton(ctx_, E::Command2, true);
+      outcome_ = Outcome::kCurrent;
+      view.SetButton(Button::kEnd, true);
       return;
     }
-    w.SetForeColor(E::Text5, kBlue);
     found_ = StartupFinding::kColorDataDue;
-    w.SetCaption(E::Text5, kColorDataDueMessage);
-    MarkDone(w, E::Picture1, E::Picture2);
-    EnableButton(ctx_, E::Command2, false);
-    w.Refresh();
-    EnableButton(ctx_, E::Command1, true);
+    view.SetButton(Button::kEnd, false);
+    view.Refresh();
+    view.SetButton(Button::kStart, true);
     return;
   }
 
-  w.SetForeColor(E::Text1, kRed);
+  view.ChangeFirmware([](FirmwareRow& row) { row.printerTone = Tone::kBad; });
   if (firmware == FirmwareFinding::kOtherModel) {
     // Nothing of this release is written to another model.
     found_ = StartupFinding::kOtherModel;
-    w.SetForeColor(E::Text5, kRed);
-    w.SetCaption(E::Text5, kModelErrorMessage);
-    EnableButton(ctx_, E::Command2, true);
+    outcome_ = Outcome::kOtherModel;
+    view.SetMessage(MessageKind::kModelError);
+    view.SetButton(Button::kEnd, true);
     return;
   }
   st.ppos_set = ctx_.constants.targetModel == kPposModel
-                    ? CheckPposModel(ctx_.api, st.port, w.Caption(E::Text1))
+                    ? CheckPposModel(ctx_.api, st.port, startupVersion_)
                     : kFalse;
-  EnableButton(ctx_, E::Command2, false);
+  view.SetButton(Button::kEnd, false);
   if (firmware == FirmwareFinding::kNewer) {
     found_ = StartupFinding::kNewer;
-    w.SetForeColor(E::Text5, kBlue);
-    w.SetCaption(E::Text5, kNewerFirmwareMessage);
+    outcome_ = Outcome::kNewer;
+    view.SetMessage(MessageKind::kNewerFirmware);
   } else {
     found_ = StartupFinding::kUpdateDue;
-    w.SetCaption(E::Text5, kUpdateDueMessage);
+    view.SetMessage(MessageKind::kUpdateDue);
   }
-  w.Refresh();
-  EnableButton(ctx_, E::Command1, true);
+  view.Refresh();
+  view.SetButton(Button::kStart, true);
 }
 
 ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port) {
@@ -266,103 +259,103 @@ bool Form1::ConfirmDowngrade() {
   return ctx_.window.MessageBox(question, MessageButtons::kYesNo) == MessageAnswer::kYes;
 }
 
-void Form1::ShowStartupPrinterError(std::int32_t status) {
-  found_ = StartupFinding::kPrinterError;
-  Window& w = ctx_.window;
-  w.SetForeColor(E::Text5, kRed);
-  w.SetCaption(E::Text5, kPrinterErrorMessage);
-  EnableButton(ctx_, E::Command2, true);
-  if (status == kStatusMedia) {
-    w.SetForeColor(E::Text5, kRed);
-    w.SetCaption(E::Text5, kMediaMessage);
-  }
+void Form1::ShowPrinterError(std::int32_t status) {
+  outcome_ = Outcome::kPrinterError;
+  ctx_.view.SetMessage(status == kStatusMedia ? MessageKind::kMedia : MessageKind::kPrinterError);
+  ctx_.view.SetButton(Button::kEnd, true);
 }
 
 void Form1::Start() {
-  Window& w = ctx_.window;
+  UpdateView& view = ctx_.view;
   // Taking the printer back to older firmware is the user's choice, asked
   // before anything is sent or shown; No leaves everything as it was.
   if (found_ == StartupFinding::kNewer && !ConfirmDowngrade()) return;
   starting_ = true;
 
-  EnableButton(ctx_, E::Command1, false);
-  EnableButton(ctx_, E::Command2, false);
-  w.SetUpdateCourse(UpdateCourse::kRunning);
+  view.SetButton(Button::kStart, false);
+  view.SetButton(Button::kEnd, false);
+  view.SetCourse(UpdateCourse::kRunning);
   // Writing the colour data only, the firmware row keeps what start-up
   // confirmed.
-  if (!colorDataOnly_) w.SetCaption(E::Text1, u"");
-  w.SetCaption(E::Text5, u"");
-  for (Element label : {E::Label3, E::Label4, E::Label5, E::Label6}) w.SetForeColor(label, kBlack);
-  if (!colorDataOnly_) MarkPending(w, E::Picture1, E::Picture2);
-  MarkPending(w, E::Picture3, E::Picture4);
-  w.Refresh();
+  if (!colorDataOnly_) view.ChangeFirmware([](FirmwareRow& row) { row.printer.clear(); });
+  view.SetMessage(MessageKind::kNone);
+  view.ChangeTable(ColorTable::kFirst, [](TableRow& row) {
+    row.versionTone = Tone::kPlain;
+    row.checksumTone = Tone::kPlain;
+  });
+  if (!colorDataOnly_) view.ChangeFirmware([](FirmwareRow& row) { row.done = false; });
+  view.ChangeTable(ColorTable::kFirst, [](TableRow& row) { row.done = false; });
+  view.Refresh();
 
   const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
   if (IsAcceptedStatus(status)) {
     BeginRecord();
     if (RunUpdate()) {
-      w.SetForeColor(E::Text5, kBlue);
-      w.SetCaption(E::Text5, kCompleteMessage);
-      EnableButton(ctx_, E::Command2, true);
-      w.SetUpdateCourse(UpdateCourse::kDone);
+      outcome_ = Outcome::kDone;
+      view.SetMessage(MessageKind::kComplete);
+      view.SetButton(Button::kEnd, true);
+      view.SetCourse(UpdateCourse::kDone);
       FinishRecord(UpdateResult::kDone);
     } else {
       FinishRecord(UpdateResult::kStopped);
     }
   } else {
-    w.SetUpdateCourse(UpdateCourse::kStopped);
-    w.SetForeColor(E::Text5, kRed);
-    w.SetCaption(E::Text5, kPrinterErrorMessage);
-    if (status == kStatusMedia) {
-      w.SetForeColor(E::Text5, kRed);
-      w.SetCaption(E::Text5, kMediaMessage);
-    }
-    EnableButton(ctx_, E::Command2, true);
-    w.Refresh();
+    view.SetCourse(UpdateCourse::kStopped);
+    ShowPrinterError(status);
+    view.Refresh();
   }
-  w.Refresh();
+  view.Refresh();
   starting_ = false;
 }
 
 bool Form1::RunUpdate() {
-  Window& w = ctx_.window;
+  UpdateView& view = ctx_.view;
   const bool firmware = !colorDataOnly_;
-  // Step 1 reads every file the update sends before anything changes the
-  // printer.
+  // The first step reads every file the update sends before anything
+  // changes the printer.
   if (firmware) {
-    w.SetBold(E::Label12, true);
-    w.SetProgress(10);
-    w.Refresh();
+    view.SetStep(Step::kPrepare, StepState::kCurrent);
+    view.SetProgress(10);
+    view.Refresh();
   }
   const UpdateFiles files = ReadUpdateFiles(ctx_, firmware);
   if (firmware) {
-    w.SetProgress(20);
-    w.Refresh();
+    view.SetProgress(20);
+    view.Refresh();
   }
   if (!files.Ok()) {
     NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed, files.failure);
-    w.MessageBox(files.failure, MessageButtons::kOk);
-    ShowFailure(ctx_, kDataFileErrorMessage);
+    outcome_ = Outcome::kDataFileError;
+    ctx_.window.MessageBox(files.failure, MessageButtons::kOk);
+    if (firmware) {
+      ShowFailure(ctx_, Step::kPrepare, MessageKind::kDataFileError);
+    } else {
+      ShowFailure(ctx_, MessageKind::kDataFileError);
+    }
     return false;
   }
 
   NoteStep(ctx_, kStepDataFiles, StepOutcome::kDone);
   if (firmware) {
-    MarkDone(w, E::Picture5, E::Picture6);
-    w.SetBold(E::Label12, false);
-    if (!TransferFirmware(ctx_, files.firmware)) return false;
+    view.SetStep(Step::kPrepare, StepState::kDone);
+    if (!TransferFirmware(ctx_, files.firmware)) return Stopped();
   } else {
-    w.SetBold(E::Label16, true);
-    w.SetProgress(80);
-    w.Refresh();
+    view.SetStep(Step::kColorData, StepState::kCurrent);
+    view.SetProgress(80);
+    view.Refresh();
   }
   // The tables are cleared only once the firmware is confirmed and both
   // files are in hand; each table stops the update when it does not read
   // back.
-  if (!TransferColorData(ctx_, ColorTable::kFirst, files.table300)) return false;
-  if (!TransferColorData(ctx_, ColorTable::kSecond, files.table600)) return false;
+  if (!TransferColorData(ctx_, ColorTable::kFirst, files.table300)) return Stopped();
+  if (!TransferColorData(ctx_, ColorTable::kSecond, files.table600)) return Stopped();
   if (ctx_.state.ppos_set == kTrue) module2_.CarryOverPpos(kTrue);
   return true;
+}
+
+bool Form1::Stopped() {
+  outcome_ = Outcome::kStopped;
+  return false;
 }
 
 }  // namespace updtool

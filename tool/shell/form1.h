@@ -15,27 +15,11 @@
 
 namespace updtool {
 
-// The texts the window has always shown are kept exactly as the printer's
-// users know them, spellings included ("botton", "Compleat"; " File Not
-// Opend" in transfer/data_file.cpp; the title in state/elements.h): support
-// material and habits go by them. Texts added since are ordinary English.
+// Message boxes of start-up (the message line's texts are in
+// state/update_model.h).
 inline constexpr char16_t kNoPrinterMessage[] =
     u"A usable printer is not connected or the power is not on.";
 inline constexpr char16_t kRegisterErrorMessage[] = u"Error!";
-inline constexpr char16_t kUpToDateMessage[] = u"** Firmware is already written.**     Please END.";
-inline constexpr char16_t kUpdateDueMessage[] = u"** Firmware Update.**   Push START button.";
-inline constexpr char16_t kPrinterErrorMessage[] = u"** Printer error **     Push END botton.";
-inline constexpr char16_t kMediaMessage[] = u"* Error * Push END botton & Please attach the Media.";
-inline constexpr char16_t kCompleteMessage[] = u"** Compleat **     Push END button.";
-// The firmware is current but the colour data is not (an update that was
-// interrupted after the flash): START writes the tables only.
-inline constexpr char16_t kColorDataDueMessage[] = u"** MTD data update.**   Push START button.";
-// The printer is of a model this tool is not built for: nothing is offered.
-inline constexpr char16_t kModelErrorMessage[] = u"** Printer model error **     Push END button.";
-// The printer's firmware is newer than the tool's: START asks before it
-// takes the printer back.
-inline constexpr char16_t kNewerFirmwareMessage[] =
-    u"** Newer firmware in printer **  Push START button.";
 
 // The question START asks first when the printer's firmware is newer.
 Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion);
@@ -61,26 +45,25 @@ enum class StartupFinding : std::uint8_t {
   kOtherModel,    // the printer is of another model: nothing is offered
 };
 
-// Every text the logic puts on the message line (Text5), for the window
-// to size its font so that each shows whole.
-std::span<const char16_t* const> MessageLineTexts();
-
 class Form1 final : public Form1Events {
  public:
   explicit Form1(ToolContext& ctx) : ctx_(ctx), module2_(ctx.api, ctx.state) {}
 
+  // Each entry returns what has come of the run so far (Result()).
   // Start-up: initial display, printer detection and choice, port
   // registration, status and version check.
-  void Load();
-  // Command1 runs START, once; Command2 (END) closes the window. A click on
-  // a button that the logic has not enabled is dropped.
-  void Click(Element button) override;
+  Outcome Load();
+  // START runs the update, once; END closes the window. A click on a button
+  // that the logic has not enabled is dropped.
+  Outcome Click(Button button) override;
   // The window's close command closes the window, except while START runs:
   // then it is dropped, unless END is enabled, where it acts as END.
-  void CloseCommand() override;
+  Outcome CloseCommand() override;
 
   bool Ended() const { return ended_; }
+  Outcome Result() const { return outcome_; }
   StartupFinding Found() const { return found_; }
+  const UpdateModel& Model() const { return ctx_.view.Model(); }
   // The firmware version start-up read, in the tool's text.
   Text PrinterVersion() { return PrinterText(ctx_, startupVersion_); }
   // The update START ran last (or is running), if START got past its
@@ -90,7 +73,7 @@ class Form1 final : public Form1Events {
 
  private:
   template <typename Body>
-  void Enter(Body&& body);
+  Outcome Enter(Body&& body);
 
   void Startup();
   void InitialDisplay();
@@ -102,7 +85,10 @@ class Form1 final : public Form1Events {
   void Start();
   // START's update after an accepted status; false where it stopped.
   bool RunUpdate();
-  void ShowStartupPrinterError(std::int32_t status);
+  // The update stopped at a failed step: false.
+  bool Stopped();
+  // The printer's status was not accepted: the message, END enabled.
+  void ShowPrinterError(std::int32_t status);
   // The printer's firmware is newer: whether the user wants it taken back.
   bool ConfirmDowngrade();
   // The update's record: begun once START's status query is accepted (the
@@ -121,6 +107,7 @@ class Form1 final : public Form1Events {
   // writes the tables only.
   bool colorDataOnly_ = false;
   StartupFinding found_ = StartupFinding::kNotRun;
+  Outcome outcome_ = Outcome::kPending;
   // The version start-up read, as the printer sent it.
   Text startupVersion_;
   Text portName_;

@@ -25,7 +25,7 @@ Fn BoundTkStat::Bind(Fn& slot, const char* name) {
 
 void BoundTkStat::Fail(std::u16string_view message, std::string_view name) {
   window_.MessageBox(Text(message) + Widen(name), MessageButtons::kOk);
-  EndProgram(window_);
+  EndProgram(window_, Outcome::kLibraryError);
 }
 
 // The arguments as the library takes them: the port name in the platform's

@@ -47,4 +47,31 @@ class Spooler {
   virtual Text FromHostCodePage(std::string_view bytes) = 0;
 };
 
+// Forwards every call to another spooler: a filter derives from it and
+// overrides only what it changes.
+class SpoolerWrapper : public Spooler {
+ public:
+  explicit SpoolerWrapper(Spooler& target) : target_(target) {}
+  Spooler& target() { return target_; }
+
+  std::vector<Text> DeviceNames() override { return target_.DeviceNames(); }
+  bool OpenPrinter(const std::string& name, PrinterHandle* handle) override {
+    return target_.OpenPrinter(name, handle);
+  }
+  std::uint32_t Info5Size(PrinterHandle handle) override { return target_.Info5Size(handle); }
+  bool GetInfo5(PrinterHandle handle, std::uint32_t size, PrinterInfo5* info) override {
+    return target_.GetInfo5(handle, size, info);
+  }
+  void ClosePrinter(PrinterHandle handle) override { target_.ClosePrinter(handle); }
+  std::string ToHostCodePage(std::u16string_view text) override {
+    return target_.ToHostCodePage(text);
+  }
+  Text FromHostCodePage(std::string_view bytes) override {
+    return target_.FromHostCodePage(bytes);
+  }
+
+ private:
+  Spooler& target_;
+};
+
 }  // namespace updtool

@@ -28,4 +28,10 @@ Text Widen(std::string_view bytes);
 // count (failed query) gives the empty text.
 Text TakeReply(const char* buffer, std::size_t size, std::int32_t count);
 
+// UTF-8 of the tool's UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+// UTF-16 of UTF-8 text (command-line arguments); bytes that are not UTF-8
+// become U+FFFD.
+Text FromUtf8(std::string_view text);
+
 }  // namespace updtool

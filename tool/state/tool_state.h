@@ -71,6 +71,10 @@ struct ToolConstants {
   ReleaseDigests digests = BuiltReleaseDigests();
 };
 
+// Title the host shows on message boxes, which carry none of their own.
+// Kept as the printer's users know it (see the note in state/update_model.h).
+inline constexpr char16_t kApplicationTitle[] = u"RO Vevovuv Iv Iver";
+
 // The target model whose printers carry the print position over.
 inline constexpr char16_t kPposModel[] = u"HR30";
 

@@ -2,19 +2,9 @@
 
 namespace updtool {
 
-void EndProgram(Window& window) {
+void EndProgram(Window& window, Outcome outcome) {
   window.EndProgram();
-  throw ProgramEnded{};
-}
-
-void MarkDone(Window& window, Element blank, Element checkMark) {
-  window.SetVisible(blank, false);
-  window.SetVisible(checkMark, true);
-}
-
-void MarkPending(Window& window, Element blank, Element checkMark) {
-  window.SetVisible(blank, true);
-  window.SetVisible(checkMark, false);
+  throw ProgramEnded{outcome};
 }
 
 }  // namespace updtool

@@ -11,23 +11,16 @@
 namespace updtool {
 namespace {
 
-using E = Element;
-
-struct TableRow {
-  Element versionLabel;
-  Element checksumLabel;
-  Element blank;
-  Element checkMark;
-  std::int32_t progress;
+struct TableFacts {
+  std::int32_t progress;          // the bar once the table is confirmed
   Text ToolConstants::*fileName;  // also the table's version
   Text ToolConstants::*checksum;
+  const char* step;  // in the update's record
 };
 
-constexpr TableRow kRows[] = {
-    {E::Label5, E::Label6, E::Picture3, E::Picture4, 90, &ToolConstants::colorFile300,
-     &ToolConstants::checksum300},
-    {E::Label11, E::Label18, E::Picture16, E::Picture15, 100, &ToolConstants::colorFile600,
-     &ToolConstants::checksum600},
+constexpr TableFacts kTables[] = {
+    {90, &ToolConstants::colorFile300, &ToolConstants::checksum300, kStepColorTable1},
+    {100, &ToolConstants::colorFile600, &ToolConstants::checksum600, kStepColorTable2},
 };
 
 // The single-byte version text, followed by zero bytes up to the whole
@@ -42,11 +35,10 @@ std::string VersionBytes(const Text& name) {
 }  // namespace
 
 bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& data) {
-  Window& w = ctx.window;
   const std::int32_t port = ctx.state.port;
   const bool first = table == ColorTable::kFirst;
-  const TableRow& row = kRows[first ? 0 : 1];
-  const Text& fileName = ctx.constants.*row.fileName;
+  const TableFacts& facts = kTables[first ? 0 : 1];
+  const Text& fileName = ctx.constants.*facts.fileName;
 
   if (first) {
     ctx.api.RnSetColorDataClear(port);
@@ -60,41 +52,40 @@ bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& dat
   // table. A failed query shows an empty text and counts as a mismatch.
   std::array<char, kTextBufferSize> reply{};
   const std::int32_t v = ctx.api.RnGetColorDataVersion(port, reply.data());
-  w.SetCaption(row.versionLabel, TakeReply(reply.data(), reply.size(), v));
-  const bool versionConfirmed = v >= 0 && Trim(w.Caption(row.versionLabel)) == Trim(fileName);
-  if (!versionConfirmed) w.SetForeColor(row.versionLabel, kRed);
+  const Text versionRead = TakeReply(reply.data(), reply.size(), v);
+  const bool versionConfirmed = v >= 0 && Trim(versionRead) == Trim(fileName);
 
   // Likewise the checksum: an empty or cut reply confirms nothing.
   reply.fill('\0');
   const std::int32_t c =
       std::min(ctx.api.RnGetColorDataChecksum(port, reply.data()), kChecksumWidth);
-  w.SetCaption(row.checksumLabel, TakeReply(reply.data(), reply.size(), c));
-  w.SetEnabled(row.checksumLabel, true);
-  const bool checksumConfirmed =
-      c >= 0 && Trim(w.Caption(row.checksumLabel)) == Trim(ctx.constants.*row.checksum);
-  w.SetForeColor(row.checksumLabel, checksumConfirmed ? kBlue : kRed);
+  const Text checksumRead = TakeReply(reply.data(), reply.size(), c);
+  const bool checksumConfirmed = c >= 0 && Trim(checksumRead) == Trim(ctx.constants.*facts.checksum);
 
-  const char* step = first ? kStepColorTable1 : kStepColorTable2;
+  ctx.view.ChangeTable(table, [&](TableRow& row) {
+    row.version = versionRead;
+    if (!versionConfirmed) row.versionTone = Tone::kBad;
+    row.checksum = checksumRead;
+    row.checksumRead = true;
+    row.checksumTone = checksumConfirmed ? Tone::kGood : Tone::kBad;
+  });
   if (ctx.record != nullptr) {
     TableReadBack& back = ctx.record->tables[first ? 0 : 1];
     back.read = true;
-    back.version = Trim(PrinterText(ctx, w.Caption(row.versionLabel)));
-    back.checksum = Trim(PrinterText(ctx, w.Caption(row.checksumLabel)));
+    back.version = Trim(PrinterText(ctx, versionRead));
+    back.checksum = Trim(PrinterText(ctx, checksumRead));
   }
   if (!versionConfirmed || !checksumConfirmed) {
-    NoteStep(ctx, step, StepOutcome::kFailed,
+    NoteStep(ctx, facts.step, StepOutcome::kFailed,
              versionConfirmed ? u"checksum does not match" : u"version does not match");
-    ShowFailure(ctx, kColorDataErrorMessage);
+    ShowFailure(ctx, Step::kColorData, MessageKind::kColorDataError);
     return false;
   }
-  NoteStep(ctx, step, StepOutcome::kDone);
-  MarkDone(w, row.blank, row.checkMark);
-  w.SetProgress(row.progress);
-  if (!first) {
-    MarkDone(w, E::Picture13, E::Picture14);
-    w.SetBold(E::Label16, false);
-  }
-  w.Refresh();
+  NoteStep(ctx, facts.step, StepOutcome::kDone);
+  ctx.view.ChangeTable(table, [](TableRow& row) { row.done = true; });
+  ctx.view.SetProgress(facts.progress);
+  if (!first) ctx.view.SetStep(Step::kColorData, StepState::kDone);
+  ctx.view.Refresh();
   return true;
 }
 

@@ -17,11 +17,6 @@ inline constexpr std::uint32_t kColorClearMs = 5'000;
 // Characters of a checksum.
 inline constexpr std::int32_t kChecksumWidth = 4;
 
-enum class ColorTable : std::uint8_t {
-  kFirst,   // "MTD Ver 300": the first file, written after the tables are cleared
-  kSecond,  // "MTD Ver 600"
-};
-
 // Writes `data`, the table's file as the pre-flight read it. True when the
 // version and the checksum both read back as expected.
 bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& data);

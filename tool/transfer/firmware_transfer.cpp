@@ -8,8 +8,6 @@
 namespace updtool {
 namespace {
 
-using E = Element;
-
 // What the library returns when the image did not go out: the monitor
 // refused it (0), or the header piece before it failed (-1).
 constexpr bool ImageRefused(std::int32_t r) {
@@ -21,13 +19,20 @@ bool IsReadyAgain(std::int32_t s) {
   return s == kStatusReady || s == kStatus1100 || s == kStatusMedia || s == kStatus1000;
 }
 
+// `done` is confirmed: it gets its check mark and `next` is under way.
+void Advance(ToolContext& ctx, Step done, Step next) {
+  ctx.view.SetStep(done, StepState::kDone);
+  ctx.view.SetStep(next, StepState::kCurrent);
+  ctx.view.Refresh();
+}
+
 bool WaitForUpdateMode(ToolContext& ctx) {
   for (std::uint32_t waited = 0;;) {
     ctx.clock.Sleep(kUpdateModePollMs);
     waited += kUpdateModePollMs;
     if (ctx.api.RnGetStatus(ctx.state.port) == kStatusUpdateMode) return true;
     if (waited >= kUpdateModeLimitMs) {
-      ShowFailure(ctx, kRewriteModeErrorMessage);
+      ShowFailure(ctx, Step::kRewriteMode, MessageKind::kRewriteModeError);
       return false;
     }
   }
@@ -41,7 +46,7 @@ bool WaitForUpdateMode(ToolContext& ctx) {
 // program. Once the printer is ready, END is disabled again and the message
 // line cleared, before anything more is sent.
 void WaitForRestart(ToolContext& ctx) {
-  Window& w = ctx.window;
+  UpdateView& view = ctx.view;
   bool toldNoRestart = false;
   for (std::uint32_t waited = 0;;) {
     ctx.clock.Sleep(kRestartPollMs);
@@ -50,86 +55,88 @@ void WaitForRestart(ToolContext& ctx) {
     if (IsReadyAgain(s)) break;
     if (!toldNoRestart && waited >= kRestartLimitMs) {
       toldNoRestart = true;
-      ShowTrouble(ctx, kNoRestartMessage);
+      ShowTrouble(ctx, MessageKind::kNoRestart);
     } else if (!toldNoRestart && s > kStatus1000) {
-      ShowTrouble(ctx, kSystemErrorMessage);
-    } else if (ctx.buttons.end) {
-      w.Refresh();
+      ShowTrouble(ctx, MessageKind::kSystemError);
+    } else if (view.Model().buttons.end) {
+      view.Refresh();
     }
   }
-  if (ctx.buttons.end) {
-    EnableButton(ctx, E::Command2, false);
-    w.SetCaption(E::Text5, u"");
-    w.SetForeColor(E::Text5, kBlue);
-    w.SetUpdateCourse(UpdateCourse::kRunning);
-    w.Refresh();
+  if (view.Model().buttons.end) {
+    view.SetButton(Button::kEnd, false);
+    view.SetMessage(MessageKind::kNone);
+    view.SetCourse(UpdateCourse::kRunning);
+    view.Refresh();
   }
+}
+
+// Sends the image: true when the printer took it.
+bool SendImage(ToolContext& ctx, const LoadedFile& image) {
+  if (ImageRefused(
+          ctx.api.RnSetFirmwDataWrite(ctx.state.port, image.data.data(), image.Length()))) {
+    NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kFailed);
+    ShowFailure(ctx, Step::kTransmit, MessageKind::kTransmitError);
+    return false;
+  }
+  NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kDone);
+  return true;
+}
+
+// Reads the version back after the restart: true when it is the release's.
+bool ConfirmVersion(ToolContext& ctx) {
+  std::array<char, kTextBufferSize> version{};
+  const std::int32_t v = ctx.api.RnGetVersion(ctx.state.port, version.data());
+  const Text reply = TakeReply(version.data(), version.size(), v);
+  const bool confirmed = v >= 0 && Trim(reply) == Trim(ctx.constants.firmwareVersion);
+  if (ctx.record != nullptr && v >= 0) ctx.record->firmwareAfter = Trim(PrinterText(ctx, reply));
+  ctx.view.ChangeFirmware([&](FirmwareRow& row) {
+    row.printer = reply;
+    row.printerTone = confirmed ? Tone::kGood : Tone::kBad;
+    row.done = confirmed;
+  });
+  if (!confirmed) {
+    NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kFailed,
+             v < 0 ? Text(u"no answer") : u"read back \"" + Trim(reply) + u"\"");
+    ShowFailure(ctx, Step::kFlashWrite, MessageKind::kVersionError);
+    return false;
+  }
+  NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kDone);
+  return true;
 }
 
 }  // namespace
 
 bool TransferFirmware(ToolContext& ctx, const LoadedFile& image) {
-  Window& w = ctx.window;
-  const std::int32_t port = ctx.state.port;
+  UpdateView& view = ctx.view;
+  view.SetStep(Step::kRewriteMode, StepState::kCurrent);
+  view.Refresh();
 
-  w.SetBold(E::Label13, true);
-  w.Refresh();
-
-  ctx.api.RnSetFirmwUpdateMode(port);
+  ctx.api.RnSetFirmwUpdateMode(ctx.state.port);
   if (!WaitForUpdateMode(ctx)) {
     NoteStep(ctx, kStepRewriteMode, StepOutcome::kFailed);
     return false;
   }
   NoteStep(ctx, kStepRewriteMode, StepOutcome::kDone);
+  view.SetProgress(30);
+  Advance(ctx, Step::kRewriteMode, Step::kTransmit);
 
-  w.SetProgress(30);
-  MarkDone(w, E::Picture7, E::Picture8);
-  w.SetBold(E::Label13, false);
-  w.SetBold(E::Label14, true);
-  w.Refresh();
-
-  if (ImageRefused(ctx.api.RnSetFirmwDataWrite(port, image.data.data(), image.Length()))) {
-    NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kFailed);
-    ShowFailure(ctx, kTransmitErrorMessage);
-    return false;
-  }
-  NoteStep(ctx, kStepFirmwareTransmit, StepOutcome::kDone);
-
+  if (!SendImage(ctx, image)) return false;
   ctx.clock.Sleep(kAfterImageMs);
-  MarkDone(w, E::Picture9, E::Picture10);
-  w.SetBold(E::Label14, false);
-  w.SetBold(E::Label15, true);
-  w.Refresh();
+  Advance(ctx, Step::kTransmit, Step::kFlashWrite);
 
-  w.SetProgress(40);
+  view.SetProgress(40);
   ctx.clock.Sleep(kFlashWriteMs);
-  w.SetProgress(60);
-  w.Refresh();
+  view.SetProgress(60);
+  view.Refresh();
 
   WaitForRestart(ctx);
   NoteStep(ctx, kStepRestart, StepOutcome::kDone);
+  if (!ConfirmVersion(ctx)) return false;
 
-  std::array<char, kTextBufferSize> version{};
-  const std::int32_t v = ctx.api.RnGetVersion(port, version.data());
-  w.SetCaption(E::Text1, TakeReply(version.data(), version.size(), v));
-  if (ctx.record != nullptr && v >= 0)
-    ctx.record->firmwareAfter = Trim(PrinterText(ctx, w.Caption(E::Text1)));
-  if (v < 0 || Trim(w.Caption(E::Text1)) != Trim(ctx.constants.firmwareVersion)) {
-    NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kFailed,
-             v < 0 ? Text(u"no answer") : u"read back \"" + Trim(w.Caption(E::Text1)) + u"\"");
-    w.SetForeColor(E::Text1, kRed);
-    ShowFailure(ctx, kVersionErrorMessage);
-    return false;
-  }
-  NoteStep(ctx, kStepFirmwareVersion, StepOutcome::kDone);
-  w.SetForeColor(E::Text1, kBlue);
-  MarkDone(w, E::Picture1, E::Picture2);
-
-  MarkDone(w, E::Picture11, E::Picture12);
-  w.SetBold(E::Label15, false);
-  w.SetBold(E::Label16, true);
-  w.SetProgress(80);
-  w.Refresh();
+  view.SetStep(Step::kFlashWrite, StepState::kDone);
+  view.SetStep(Step::kColorData, StepState::kCurrent);
+  view.SetProgress(80);
+  view.Refresh();
   return true;
 }
 

@@ -24,10 +24,6 @@ inline constexpr std::uint32_t kRestartPollMs = 2'000;
 inline constexpr std::uint32_t kUpdateModeLimitMs = 60'000;
 inline constexpr std::uint32_t kRestartLimitMs = 600'000;
 
-inline constexpr char16_t kSystemErrorMessage[] = u"** SYSTEM ERROR ** Turn off the Printer. ";
-// Short enough to show whole on the message line.
-inline constexpr char16_t kNoRestartMessage[] = u"** No reply for 10 minutes **  Push END button.";
-
 // Starts with step 2 (step 1, reading the files, is the pre-flight's).
 // True when the printer reports the expected version after the flash.
 bool TransferFirmware(ToolContext& ctx, const LoadedFile& image);

@@ -3,21 +3,25 @@
 namespace updtool {
 namespace {
 
-void Show(ToolContext& ctx, const char16_t* message, UpdateCourse course) {
-  ctx.window.SetForeColor(Element::Text5, kRed);
-  ctx.window.SetCaption(Element::Text5, message);
-  EnableButton(ctx, Element::Command2, true);
-  ctx.window.SetUpdateCourse(course);
-  ctx.window.Refresh();
+void Show(ToolContext& ctx, MessageKind message, UpdateCourse course) {
+  ctx.view.SetMessage(message);
+  ctx.view.SetButton(Button::kEnd, true);
+  ctx.view.SetCourse(course);
+  ctx.view.Refresh();
 }
 
 }  // namespace
 
-void ShowFailure(ToolContext& ctx, const char16_t* message) {
+void ShowFailure(ToolContext& ctx, Step step, MessageKind message) {
+  ctx.view.SetStep(step, StepState::kFailed);
   Show(ctx, message, UpdateCourse::kStopped);
 }
 
-void ShowTrouble(ToolContext& ctx, const char16_t* message) {
+void ShowFailure(ToolContext& ctx, MessageKind message) {
+  Show(ctx, message, UpdateCourse::kStopped);
+}
+
+void ShowTrouble(ToolContext& ctx, MessageKind message) {
   Show(ctx, message, UpdateCourse::kTrouble);
 }
 

@@ -42,7 +42,7 @@ UpdateFiles ReadUpdateFiles(ToolContext& ctx, bool withFirmware) {
     return true;
   };
   // The window catches up after each colour-data file has been opened.
-  const auto refresh = [&] { ctx.window.Refresh(); };
+  const auto refresh = [&] { ctx.view.Refresh(); };
   if (withFirmware && !read(k.firmwareFile, true, k.digests.firmware, files.firmware, {})) {
     return files;
   }

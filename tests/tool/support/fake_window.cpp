@@ -6,12 +6,6 @@
 
 namespace updtool::testing {
 
-FakeWindow::FakeWindow() {
-  for (const ElementDesign& d : Form1Design()) {
-    elements_.push_back({Text(d.content), d.foreColor, d.bold, true, d.enabled});
-  }
-}
-
 void FakeWindow::AtRefresh(std::function<bool(const FakeWindow&)> when,
                            std::optional<Element> button) {
   triggers_.push_back({std::move(when), button});
@@ -25,41 +19,32 @@ void FakeWindow::Record(const std::string& line) {
 
 void FakeWindow::SetCaption(Element e, const Text& text) {
   Record("caption " + std::string(Name(e)) + " " + Narrow(text));
-  elements_[Index(e)].caption = text;
-}
-
-Text FakeWindow::Caption(Element e) {
-  return elements_[Index(e)].caption;
 }
 
 void FakeWindow::SetForeColor(Element e, Color color) {
   Record("color " + std::string(Name(e)) + " " + std::to_string(color));
-  elements_[Index(e)].color = color;
 }
 
 void FakeWindow::SetBold(Element e, bool bold) {
   Record(std::string(bold ? "bold " : "plain ") + std::string(Name(e)));
-  elements_[Index(e)].bold = bold;
 }
 
 void FakeWindow::SetVisible(Element e, bool visible) {
   Record(std::string(visible ? "show " : "hide ") + std::string(Name(e)));
-  elements_[Index(e)].visible = visible;
 }
 
 void FakeWindow::SetEnabled(Element e, bool enabled) {
   Record(std::string(enabled ? "enable " : "disable ") + std::string(Name(e)));
-  elements_[Index(e)].enabled = enabled;
 }
 
-void FakeWindow::SetProgress(std::int32_t value) {
+void FakeWindow::ShowProgress(std::int32_t value) {
   Record("progress " + std::to_string(value));
   EXPECT_GE(value, 0);
   EXPECT_LE(value, 100);
   progress = value;
 }
 
-void FakeWindow::SetUpdateCourse(UpdateCourse c) {
+void FakeWindow::ShowCourse(UpdateCourse c) {
   static constexpr const char* kNames[] = {"idle", "running", "trouble", "stopped", "done"};
   Record(std::string("course ") + kNames[static_cast<int>(c)]);
   course = c;
@@ -104,9 +89,9 @@ void FakeWindow::Deliver(std::optional<Element> button) {
   if (!button) {
     log.push_back("close command");
     events_->CloseCommand();
-  } else if (elements_[Index(*button)].enabled) {
+  } else if (Shown(*button).enabled && ButtonOf(*button)) {
     log.push_back("click " + std::string(Name(*button)));
-    events_->Click(*button);
+    events_->Click(*ButtonOf(*button));
   } else {
     log.push_back("click on disabled " + std::string(Name(*button)));
   }
@@ -117,50 +102,27 @@ void FakeWindow::EndProgram() {
   ended = true;
 }
 
-void FakeWindow::ShowPortSetting(PortSettingEvents& events) {
+std::optional<std::size_t> FakeWindow::ChoosePrinter(std::span<const Text> printers) {
   Record("dialog");
   ++dialogShowings;
-  dialogOpen_ = true;
   comboItems.clear();
-  comboIndex_ = -1;
-  events.Load();
+  for (const Text& p : printers) {
+    Record("combo add " + Narrow(p));
+    comboItems.push_back(p);
+  }
+  Record("combo select 0");
   if (choices_.empty()) {
     ADD_FAILURE() << "unscripted selection dialog";
-    dialogOpen_ = false;
-    return;
+    return std::nullopt;
   }
   const auto choice = choices_.front();
   choices_.pop_front();
   if (!choice) {
     Record("dialog closed");
-    dialogOpen_ = false;
-    return;
+    return std::nullopt;
   }
-  comboIndex_ = *choice;
-  events.OkClick();
-  EXPECT_FALSE(dialogOpen_) << "OK did not unload the dialog";
-  dialogOpen_ = false;
-}
-
-void FakeWindow::AddComboItem(const Text& item) {
-  Record("combo add " + Narrow(item));
-  EXPECT_TRUE(dialogOpen_);
-  comboItems.push_back(item);
-}
-
-void FakeWindow::SetComboIndex(std::int32_t index) {
-  Record("combo select " + std::to_string(index));
-  EXPECT_TRUE(dialogOpen_);
-  comboIndex_ = index;
-}
-
-std::int32_t FakeWindow::ComboIndex() {
-  return comboIndex_;
-}
-
-void FakeWindow::UnloadPortSetting() {
   Record("dialog unload");
-  dialogOpen_ = false;
+  return static_cast<std::size_t>(*choice);
 }
 
 }  // namespace updtool::testing

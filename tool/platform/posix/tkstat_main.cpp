@@ -62,7 +62,7 @@ class FileSpooler final : public Spooler {
   }
   std::vector<Text> DeviceNames() override {
     std::vector<Text> names;
-    for (const FilePrinter& p : printers_) names.push_back(history::FromUtf8(p.name));
+    for (const FilePrinter& p : printers_) names.push_back(FromUtf8(p.name));
     return names;
   }
   bool OpenPrinter(const std::string& name, PrinterHandle* handle) override {
@@ -84,8 +84,8 @@ class FileSpooler final : public Spooler {
   }
   void ClosePrinter(PrinterHandle) override {}
   // The host's code page is UTF-8 here.
-  std::string ToHostCodePage(std::u16string_view text) override { return history::ToUtf8(text); }
-  Text FromHostCodePage(std::string_view bytes) override { return history::FromUtf8(bytes); }
+  std::string ToHostCodePage(std::u16string_view text) override { return ToUtf8(text); }
+  Text FromHostCodePage(std::string_view bytes) override { return FromUtf8(bytes); }
 
  private:
   std::vector<FilePrinter> printers_;
@@ -105,7 +105,7 @@ class RealClock final : public Clock {
 
 class FolderFiles final : public Files {
  public:
-  Text ToolDirectory() override { return history::FromUtf8(ProgramFolder().string()); }
+  Text ToolDirectory() override { return FromUtf8(ProgramFolder().string()); }
   PathKind KindOf(const Text& path) override {
     struct stat st {};
     if (::stat(Native(path).c_str(), &st) != 0) return PathKind::kNothing;
@@ -139,7 +139,7 @@ class FolderFiles final : public Files {
  private:
   // The tool joins with "\"; here the separator is "/".
   static std::string Native(const Text& path) {
-    std::string p = history::ToUtf8(path);
+    std::string p = ToUtf8(path);
     for (char& c : p) {
       if (c == '\\') c = '/';
     }
@@ -158,7 +158,7 @@ class FolderLoader final : public ModuleLoader {
   }
 };
 
-class StdConsole final : public cli::Console {
+class StdConsole final : public Console {
  public:
   void Out(std::string_view text) override { std::cout << text << std::flush; }
   void Err(std::string_view text) override { std::cerr << text << std::flush; }
@@ -181,9 +181,9 @@ fs::path StateFolder() {
   return fs::path(home != nullptr ? home : ".") / ".local" / "state" / "hrupdater";
 }
 
-class FileHistory final : public cli::HistoryStore {
+class FileHistory final : public HistoryStore {
  public:
-  explicit FileHistory(cli::Console& console) : console_(console) {}
+  explicit FileHistory(Console& console) : console_(console) {}
   std::string UtcNow() override { return history::UtcNow(); }
   void Append(const UpdateRecord& record) override {
     std::error_code ec;
@@ -205,14 +205,14 @@ class FileHistory final : public cli::HistoryStore {
                    "\n");
     }
   }
-  cli::HistoryRead Read(const std::function<void(std::string_view)>& piece,
+  HistoryRead Read(const std::function<void(std::string_view)>& piece,
                         std::string* why) override {
     const std::string path = Location();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-      if (errno == ENOENT) return cli::HistoryRead::kNoHistory;
+      if (errno == ENOENT) return HistoryRead::kNoHistory;
       *why = "the update history " + path + " cannot be read: " + std::strerror(errno);
-      return cli::HistoryRead::kUnreadable;
+      return HistoryRead::kUnreadable;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -220,7 +220,7 @@ class FileHistory final : public cli::HistoryStore {
       close(fd);
       *why =
           "the update history " + path + (folder ? " is a folder, not a file" : " is not a file");
-      return cli::HistoryRead::kUnreadable;
+      return HistoryRead::kUnreadable;
     }
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -230,12 +230,12 @@ class FileHistory final : public cli::HistoryStore {
         if (errno == EINTR) continue;
         *why = "the update history " + path + " cannot be read: " + std::strerror(errno);
         close(fd);
-        return cli::HistoryRead::kUnreadable;
+        return HistoryRead::kUnreadable;
       }
       piece({buffer.data(), static_cast<std::size_t>(got)});
     }
     close(fd);
-    return cli::HistoryRead::kRead;
+    return HistoryRead::kRead;
   }
   std::string Location() override { return (StateFolder() / "history.jsonl").string(); }
 
@@ -278,12 +278,12 @@ class FileHistory final : public cli::HistoryStore {
     int error_ = 0;
   };
 
-  cli::Console& console_;
+  Console& console_;
 };
 
 // One update at a time on this machine: an exclusive lock on a file that
 // every user can open.
-class LockGuard final : public cli::MachineGuard {
+class LockGuard final : public UpdateGuard {
  public:
   bool Acquire() override {
     const char* dir = std::getenv("TK_LOCK_DIR");
@@ -317,7 +317,7 @@ class LockGuard final : public cli::MachineGuard {
 
 int main(int argc, char** argv) {
   StdConsole console;
-  cli::ConsoleWindow window(console);
+  ConsoleWindow window(console);
   FileSpooler spooler;
   RealClock clock;
   FolderFiles files;
@@ -325,8 +325,8 @@ int main(int argc, char** argv) {
   BoundTkStat api(loader, window);
   FileHistory history(console);
   LockGuard guard;
-  cli::Services services{spooler, clock, files, api, history, console, guard, window};
+  Platform platform{spooler, files, clock, api, guard, history, window, &console};
   std::vector<Text> args;
-  for (int i = 1; i < argc; ++i) args.push_back(history::FromUtf8(argv[i]));
-  return cli::Run(args, services);
+  for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
+  return cli::Run(args, platform, window);
 }

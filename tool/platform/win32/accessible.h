@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/win32/live_region.h"
-#include "state/elements.h"
+#include "window/layout.h"
 
 namespace updtool::win32 {
 

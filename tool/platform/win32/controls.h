@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "state/elements.h"
+#include "window/layout.h"
 
 namespace updtool::win32 {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "state/elements.h"
+#include "window/layout.h"
 
 namespace updtool::win32 {
 

@@ -28,7 +28,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     MessageBoxW(nullptr, kAlreadyRunning, title.c_str(), MB_OK | MB_ICONINFORMATION);
     return 1;
   }
-  win32::Win32MachineGuard guard;
+  win32::Win32UpdateGuard guard;
   if (!guard.Acquire()) {
     std::wstring title(std::begin(kApplicationTitle), std::end(kApplicationTitle) - 1);
     MessageBoxW(nullptr, kUpdateRunning, title.c_str(), MB_OK | MB_ICONINFORMATION);

@@ -21,7 +21,7 @@ std::atomic<bool> g_interrupted{false};
 // Ctrl+C and Ctrl+Break during an update reach the logic (which ends the
 // update only where END could); otherwise they end the program as usual.
 BOOL WINAPI OnConsoleControl(DWORD type) {
-  if ((type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) && win32::Win32MachineGuard::Held()) {
+  if ((type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) && win32::Win32UpdateGuard::Held()) {
     g_interrupted = true;
     return TRUE;
   }
@@ -33,7 +33,7 @@ bool IsConsole(HANDLE h) {
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
 }
 
-class Win32Console final : public cli::Console {
+class Win32Console final : public Console {
  public:
   void Out(std::string_view text) override { Write(GetStdHandle(STD_OUTPUT_HANDLE), text); }
   void Err(std::string_view text) override { Write(GetStdHandle(STD_ERROR_HANDLE), text); }
@@ -52,7 +52,7 @@ class Win32Console final : public cli::Console {
  private:
   static void Write(HANDLE h, std::string_view text) {
     if (IsConsole(h)) {
-      const std::u16string wide = history::FromUtf8(text);
+      const std::u16string wide = FromUtf8(text);
       DWORD written = 0;
       WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
@@ -67,7 +67,7 @@ class Win32Console final : public cli::Console {
 int wmain(int argc, wchar_t** argv) {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   Win32Console console;
-  cli::ConsoleWindow window(console);
+  ConsoleWindow window(console);
   win32::Win32Spooler spooler;
   win32::Win32Clock clock;
   win32::Win32Files files;
@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
     window.FinishOutput();
     console.Err("tkstat: " + why + "\n");
   });
-  win32::Win32MachineGuard guard;
+  win32::Win32UpdateGuard guard;
   cli::Services services{spooler, clock, files, api, history, console, guard, window};
 
   std::vector<Text> args;

@@ -1,13 +1,17 @@
 // The elements of the main window Form1 and of the printer-selection dialog
-// frmPortSetting: a closed set addressed by name, with each element's kind,
-// design-time content and placement (twips) for the window layer to build.
+// frmPortSetting: a closed set addressed by their design names, with each
+// element's kind, design-time content and placement (twips) for a window
+// to build, and which elements show which part of the update's model. Only
+// the window implementations see these names; the logic speaks of steps,
+// rows, the message line and buttons.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
-#include "state/tool_state.h"
+#include "state/update_model.h"
 
 namespace updtool {
 
@@ -96,8 +100,34 @@ std::string_view Name(DialogElement e);
 std::span<const ElementDesign> Form1Design();
 std::span<const ElementDesign> PortSettingDesign();
 
-// Title the host shows on message boxes, which carry none of their own.
-// Kept as the printer's users know it (see the note in shell/form1.h).
-inline constexpr char16_t kApplicationTitle[] = u"RO Vevovuv Iv Iver";
+// The elements that show each part of the model.
+struct StepElements {
+  Element label;  // bold while the step is under way
+  Element blank;  // shown until the step is done
+  Element mark;   // the check mark, shown once it is done
+};
+StepElements ElementsOf(Step step);
+
+struct RowElements {
+  Element release;   // the firmware row: the version the release installs
+  Element value;     // the firmware row: the printer's version; a table: its version
+  Element checksum;  // a table's checksum
+  Element blank;
+  Element mark;
+};
+RowElements FirmwareRowElements();
+RowElements TableRowElements(ColorTable table);
+
+inline constexpr Element kTitleElement = Element::Form1;
+inline constexpr Element kMessageLineElement = Element::Text5;
+inline constexpr Element kProgressElement = Element::ProgressBar1;
+Element ButtonElement(Button button);
+// The button an element is, if it is one.
+std::optional<Button> ButtonOf(Element e);
+// Where a text the logic declares it shows appears.
+Element ElementOf(ShownPart part);
+
+// A tone as a colour.
+Color ColorOf(Tone tone);
 
 }  // namespace updtool

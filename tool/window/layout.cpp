@@ -1,4 +1,4 @@
-#include "state/elements.h"
+#include "window/layout.h"
 
 #include <array>
 #include <cstddef>
@@ -22,11 +22,11 @@ constexpr std::array<ElementDesign, static_cast<std::size_t>(Element::kCount)> k
     {"Label9", K::kLabel, u"Sum", 4320, 1080, 495, 255},
     {"Label10", K::kLabel, u"Keep the printer on until the update has finished.", 135, 5400, 5625, 225},
     {"Label11", K::kLabel, u"", 2040, 1440, 2175, 255},
-    {"Label12", K::kLabel, u"Transmitting data is prepared.", 600, 3000, 4095, 255},
-    {"Label13", K::kLabel, u"The printer changes to the rewrite mode.", 600, 3360, 4575, 255},
-    {"Label14", K::kLabel, u"Firmware is transmitted.", 600, 3720, 4095, 255},
-    {"Label15", K::kLabel, u"Firmware is written in flash ROM.", 600, 4080, 4095, 375},
-    {"Label16", K::kLabel, u"MTD data is transmitted and written.", 600, 4440, 4095, 375},
+    {"Label12", K::kLabel, kStepTexts[0], 600, 3000, 4095, 255},
+    {"Label13", K::kLabel, kStepTexts[1], 600, 3360, 4575, 255},
+    {"Label14", K::kLabel, kStepTexts[2], 600, 3720, 4095, 255},
+    {"Label15", K::kLabel, kStepTexts[3], 600, 4080, 4095, 375},
+    {"Label16", K::kLabel, kStepTexts[4], 600, 4440, 4095, 375},
     {"Label17", K::kLabel, u"Sum", 4320, 1440, 495, 255},
     {"Label18", K::kLabel, u"", 4920, 1440, 855, 255, false},
     {"Text1", K::kTextBox, u"", 1680, 480, 3735, 375, true, true},
@@ -82,6 +82,70 @@ std::span<const ElementDesign> Form1Design() {
 }
 std::span<const ElementDesign> PortSettingDesign() {
   return kPortSetting;
+}
+
+StepElements ElementsOf(Step step) {
+  static constexpr StepElements kSteps[] = {
+      {Element::Label12, Element::Picture5, Element::Picture6},
+      {Element::Label13, Element::Picture7, Element::Picture8},
+      {Element::Label14, Element::Picture9, Element::Picture10},
+      {Element::Label15, Element::Picture11, Element::Picture12},
+      {Element::Label16, Element::Picture13, Element::Picture14},
+  };
+  return kSteps[static_cast<std::size_t>(step)];
+}
+
+RowElements FirmwareRowElements() {
+  return {Element::Label4, Element::Text1, Element::Text1, Element::Picture1, Element::Picture2};
+}
+
+RowElements TableRowElements(ColorTable table) {
+  // The second row's check mark has the lower number.
+  return table == ColorTable::kFirst ? RowElements{Element::Label5, Element::Label5, Element::Label6,
+                                                   Element::Picture3, Element::Picture4}
+                                     : RowElements{Element::Label11, Element::Label11,
+                                                   Element::Label18, Element::Picture16,
+                                                   Element::Picture15};
+}
+
+Element ButtonElement(Button button) {
+  return button == Button::kStart ? Element::Command1 : Element::Command2;
+}
+
+std::optional<Button> ButtonOf(Element e) {
+  if (e == Element::Command1) return Button::kStart;
+  if (e == Element::Command2) return Button::kEnd;
+  return std::nullopt;
+}
+
+Element ElementOf(ShownPart part) {
+  switch (part) {
+    case ShownPart::kFirmwareRelease:
+      return Element::Label4;
+    case ShownPart::kTableVersion1:
+      return Element::Label5;
+    case ShownPart::kTableChecksum1:
+      return Element::Label6;
+    case ShownPart::kTableVersion2:
+      return Element::Label11;
+    case ShownPart::kTableChecksum2:
+      return Element::Label18;
+    case ShownPart::kMessageLine:
+      break;
+  }
+  return kMessageLineElement;
+}
+
+Color ColorOf(Tone tone) {
+  switch (tone) {
+    case Tone::kGood:
+      return kBlue;
+    case Tone::kBad:
+      return kRed;
+    case Tone::kPlain:
+      break;
+  }
+  return kBlack;
 }
 
 }  // namespace updtool

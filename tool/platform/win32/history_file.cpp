@@ -1,18 +1,14 @@
-#include "platform/win32/fleet.h"
+#include "platform/win32/history_file.h"
 
 #include <shlobj.h>
 #include <windows.h>
 
-#include <atomic>
 #include <vector>
 
 #include "history/history.h"
 
 namespace updtool::win32 {
 namespace {
-
-constexpr wchar_t kUpdateMutex[] = L"Global\\HrUpdater.Update";
-std::atomic<bool> g_held{false};
 
 // A system error in words ("Access is denied"), its number when the
 // system has none.
@@ -51,28 +47,10 @@ std::wstring HistoryPath() {
 }
 
 std::string Utf8(const std::wstring& w) {
-  return history::ToUtf8(std::u16string(w.begin(), w.end()));
+  return ToUtf8(std::u16string(w.begin(), w.end()));
 }
 
 }  // namespace
-
-bool Win32MachineGuard::Acquire() {
-  // Never closed: the system releases it when the process ends, however
-  // it ends.
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kUpdateMutex);
-  if (mutex == nullptr) return false;  // held by another user's process, which we may not open
-  const DWORD waited = WaitForSingleObject(mutex, 0);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return false;
-  }
-  g_held = true;
-  return true;
-}
-
-bool Win32MachineGuard::Held() {
-  return g_held;
-}
 
 std::string Win32HistoryFile::UtcNow() {
   return history::UtcNow();
@@ -158,30 +136,30 @@ void Win32HistoryFile::Append(const UpdateRecord& record) {
   }
 }
 
-cli::HistoryRead Win32HistoryFile::Read(const std::function<void(std::string_view)>& piece,
+HistoryRead Win32HistoryFile::Read(const std::function<void(std::string_view)>& piece,
                                         std::string* why) {
   const std::wstring path = HistoryPath();
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     *why = "the update history " + Utf8(path) + " is a folder, not a file";
-    return cli::HistoryRead::kUnreadable;
+    return HistoryRead::kUnreadable;
   }
   HANDLE file =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return cli::HistoryRead::kNoHistory;
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return HistoryRead::kNoHistory;
     *why = "the update history " + Utf8(path) + " cannot be read: " + ErrorText(e);
-    return cli::HistoryRead::kUnreadable;
+    return HistoryRead::kUnreadable;
   }
   std::vector<char> buffer(1 << 16);
-  cli::HistoryRead result = cli::HistoryRead::kRead;
+  HistoryRead result = HistoryRead::kRead;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
       *why = "the update history " + Utf8(path) + " cannot be read: " + ErrorText(GetLastError());
-      result = cli::HistoryRead::kUnreadable;
+      result = HistoryRead::kUnreadable;
       break;
     }
     if (got == 0) break;

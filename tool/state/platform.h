@@ -1,0 +1,30 @@
+// Every service of the platform that the programs reach through a seam, in
+// one bundle: each platform wires it once (platform/win32/services.h for
+// both Windows programs, the POSIX tkstat's main), and the tests wire fakes.
+#pragma once
+
+#include "state/clock.h"
+#include "state/console.h"
+#include "state/files.h"
+#include "state/history_store.h"
+#include "state/spooler.h"
+#include "state/tkstat_api.h"
+#include "state/update_guard.h"
+#include "state/window.h"
+
+namespace updtool {
+
+struct Platform {
+  Spooler& spooler;
+  Files& files;
+  Clock& clock;
+  // The library's entries, bound through the platform's loader.
+  TkStatApi& api;
+  UpdateGuard& guard;
+  HistoryStore& history;
+  Window& window;
+  // The console program's console; UpdTool has none.
+  Console* console = nullptr;
+};
+
+}  // namespace updtool
