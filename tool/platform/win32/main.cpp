@@ -2,7 +2,6 @@
 // loads. One instance at a time.
 #include <windows.h>
 
-#include "platform/win32/fleet.h"
 #include "platform/win32/services.h"
 #include "platform/win32/window.h"
 #include "shell/form1.h"
@@ -28,27 +27,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     MessageBoxW(nullptr, kAlreadyRunning, title.c_str(), MB_OK | MB_ICONINFORMATION);
     return 1;
   }
-  win32::Win32UpdateGuard guard;
-  if (!guard.Acquire()) {
+  win32::Win32Window window(instance);
+  // A history that cannot be written never stops or changes the update.
+  win32::Win32Platform platform(window, nullptr, [](const std::string& why) {
+    OutputDebugStringA(("UpdTool: " + why + "\n").c_str());
+  });
+  if (!platform.platform().guard.Acquire()) {
     std::wstring title(std::begin(kApplicationTitle), std::end(kApplicationTitle) - 1);
     MessageBoxW(nullptr, kUpdateRunning, title.c_str(), MB_OK | MB_ICONINFORMATION);
     return kExitBusy;
   }
-
-  win32::Win32Window window(instance);
-  win32::Win32Spooler spooler;
-  win32::Win32Clock clock;
-  win32::Win32Files files;
-  win32::Win32Loader loader;
-  BoundTkStat api(loader, window);
   ToolState state;
-  // A history that cannot be written never stops or changes the update.
-  win32::Win32HistoryFile history(
-      [](const std::string& why) { OutputDebugStringA(("UpdTool: " + why + "\n").c_str()); });
-  ToolContext context{window, spooler, clock, files, api, state};
-  context.history = &history;
+  ToolContext context = ContextOf(platform.platform(), state, {}, "UpdTool");
   Form1 form(context);
-  if (!window.Create(MessageLineTexts())) return 1;
-  // Start-up runs on the logic's thread, as everything of the logic does.
-  return window.Run(form, [&form] { form.Load(); });
+  if (!window.Create(TextsToShow(context.constants))) return 1;
+  // Start-up runs on the logic's thread, as everything of the logic does;
+  // Run returns once the logic has ended the program.
+  const int code = window.Run(form, [&form] { form.Load(); });
+  CloseHandle(mutex);
+  return code;
 }

@@ -1,11 +1,18 @@
 // The Win32 implementations of the tool's services: spooler (winspool),
 // clock (Sleep), files (the executable's folder, raw reads) and the loader
-// that binds tkstat.dll.
+// that binds tkstat.dll; and the one bundle of them, with the update guard
+// and the history file, that both Windows programs run on.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "platform/win32/history_file.h"
+#include "platform/win32/update_guard.h"
 #include "state/bound_tkstat.h"
 #include "state/clock.h"
 #include "state/files.h"
+#include "state/platform.h"
 #include "state/spooler.h"
 
 namespace updtool::win32 {
@@ -43,6 +50,33 @@ class Win32Loader final : public ModuleLoader {
   // tkstat.dll beside the program that would not load: its monitor,
   // TKMON.DLL, when that cannot be loaded either.
   std::string MissingFile(const char* fileName) override;
+};
+
+// The platform of a Windows program: `window` is the program's window (it
+// also tells when the library cannot be bound), `console` its console if it
+// has one, and `onHistoryError` hears of history records that could not be
+// written.
+class Win32Platform {
+ public:
+  Win32Platform(Window& window, Console* console,
+                std::function<void(const std::string&)> onHistoryError)
+      : api_(loader_, window),
+        history_(std::move(onHistoryError)),
+        platform_{spooler_, files_, clock_, api_, guard_, history_, window, console} {}
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  Platform& platform() { return platform_; }
+
+ private:
+  Win32Spooler spooler_;
+  Win32Clock clock_;
+  Win32Files files_;
+  Win32Loader loader_;
+  BoundTkStat api_;
+  Win32UpdateGuard guard_;
+  Win32HistoryFile history_;
+  Platform platform_;
 };
 
 // The executable's folder, without a trailing separator.

@@ -9,7 +9,6 @@
 
 #include "cli/cli.h"
 #include "history/history.h"
-#include "platform/win32/fleet.h"
 #include "platform/win32/services.h"
 
 namespace {
@@ -68,22 +67,15 @@ int wmain(int argc, wchar_t** argv) {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   Win32Console console;
   ConsoleWindow window(console);
-  win32::Win32Spooler spooler;
-  win32::Win32Clock clock;
-  win32::Win32Files files;
-  win32::Win32Loader loader;
-  BoundTkStat api(loader, window);
-  win32::Win32HistoryFile history([&](const std::string& why) {
+  win32::Win32Platform platform(window, &console, [&](const std::string& why) {
     window.FinishOutput();
     console.Err("tkstat: " + why + "\n");
   });
-  win32::Win32UpdateGuard guard;
-  cli::Services services{spooler, clock, files, api, history, console, guard, window};
 
   std::vector<Text> args;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     args.emplace_back(a.begin(), a.end());
   }
-  return cli::Run(args, services);
+  return cli::Run(args, platform.platform(), window);
 }

@@ -72,7 +72,10 @@ SIZE FrameSize(const ElementDesign& d, DWORD style, DWORD exStyle, int dpi) {
 }
 
 bool IsStepLabel(Element e) {
-  return e >= Element::Label12 && e <= Element::Label16;
+  for (std::size_t i = 0; i < kStepCount; ++i) {
+    if (ElementsOf(static_cast<Step>(i)).label == e) return true;
+  }
+  return false;
 }
 
 // Identifiers of the naming labels of the text boxes, beyond every element's.
@@ -131,14 +134,11 @@ std::vector<Fonts::Need> Win32Window::TextsToFit(int dpi) const {
       add(d.content, d, d.bold || IsStepLabel(e));
     }
   }
-  // What start-up writes into the labels, and the message line's texts.
-  const ToolConstants k;
-  add(k.firmwareVersion, Design(Element::Label4), false);
-  add(k.colorFile300, Design(Element::Label5), false);
-  add(k.colorFile600, Design(Element::Label11), false);
-  add(k.checksum300, Design(Element::Label6), false);
-  add(k.checksum600, Design(Element::Label18), false);
-  for (const char16_t* message : messageLine_) add(message, Design(Element::Text5), true);
+  // What the logic declares it shows beyond the design's texts.
+  for (const ShownText& t : shown_) {
+    const Element e = ElementOf(t.part);
+    add(t.text, Design(e), Design(e).bold);
+  }
   for (const ElementDesign& d : PortSettingDesign()) {
     if (d.kind == ElementKind::kLabel || d.kind == ElementKind::kButton) add(d.content, d, false);
   }
@@ -167,9 +167,9 @@ void Win32Window::LayOut(int dpi) {
   RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-bool Win32Window::Create(std::span<const char16_t* const> messageLine) {
+bool Win32Window::Create(std::vector<ShownText> shown) {
   windowThread_ = GetCurrentThreadId();
-  messageLine_ = messageLine;
+  shown_ = std::move(shown);
   BecomeDpiAware();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the taskbar button
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
@@ -252,17 +252,42 @@ void Win32Window::Recolour() {
 
 int Win32Window::Run(Form1Events& events, std::function<void()> load) {
   events_ = &events;
-  std::thread([this, load = std::move(load)] {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (done == nullptr) return 1;
+  std::thread logic([this, done, load = std::move(load)] {
     load();
-    for (;;) Dispatch(queue_.Wait());
-  }).detach();
+    while (!ended_) Dispatch(queue_.Wait());
+    SetEvent(done);
+  });
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) break;  // the logic has ended the program
+    if (got == -1) {
+      // The loop cannot go on: the logic stops once it is idle, as it would
+      // at the close command, never in the middle of an update.
+      queue_.Push({EventKind::kClose});
+      ended_ = true;
+      queue_.Push({EventKind::kWake});
+      break;
+    }
     if (HandleKeys(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  AwaitLogic(done);
+  logic.join();
+  CloseHandle(done);
   return 0;
+}
+
+void Win32Window::AwaitLogic(HANDLE done) {
+  // The logic's window operations are sent to this thread: they are
+  // answered while it finishes.
+  while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 bool Win32Window::HandleKeys(MSG& msg) {
@@ -287,22 +312,26 @@ bool Win32Window::HandleKeys(MSG& msg) {
 void Win32Window::Dispatch(const Event& event) {
   switch (event.kind) {
     case EventKind::kClick:
-      // A click queued while the button was enabled, handed on after the
-      // logic disabled it (a second START), is dropped.
-      if (Invoke([&] { return IsWindowEnabled(Control(event.element)) != FALSE; })) {
-        events_->Click(event.element);
-      }
+      // The logic judges whether the button was enabled for the click: one
+      // queued while it was, handed on after the logic disabled it (a second
+      // START), is dropped there.
+      if (const auto button = ButtonOf(event.element)) events_->Click(*button);
       break;
     case EventKind::kClose:
       events_->CloseCommand();
       break;
     case EventKind::kDialogOk:
-      if (dialogEvents_ != nullptr && Invoke([&] { return dialog_ != nullptr; })) {
-        dialogEvents_->OkClick();
-      }
+      Invoke([&] {
+        if (dialog_ == nullptr) return;
+        const LRESULT at = SendMessageW(DialogControl(DialogElement::Combo1), CB_GETCURSEL, 0, 0);
+        if (at >= 0) dialogChoice_ = static_cast<std::size_t>(at);
+        CloseDialog();
+      });
       break;
     case EventKind::kDialogClose:
-      UnloadPortSetting();  // the choice stays as it was
+      Invoke([&] { CloseDialog(); });  // the choice stays as it was
+      break;
+    case EventKind::kWake:
       break;
   }
 }
@@ -312,10 +341,6 @@ void Win32Window::SetCaption(Element e, const Text& text) {
     SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text));
     if (e == Element::Text5 && announcer_ != nullptr) announcer_->Shown(text);
   });
-}
-
-Text Win32Window::Caption(Element e) {
-  return Invoke([&] { return WindowText(e == Element::Form1 ? form_ : Control(e)); });
 }
 
 void Win32Window::SetForeColor(Element e, Color color) {
@@ -346,14 +371,14 @@ void Win32Window::SetEnabled(Element e, bool enabled) {
   });
 }
 
-void Win32Window::SetProgress(std::int32_t value) {
+void Win32Window::ShowProgress(std::int32_t value) {
   Invoke([&] {
     SendMessageW(Control(Element::ProgressBar1), PBM_SETPOS, static_cast<WPARAM>(value), 0);
     taskbar_.SetValue(value);
   });
 }
 
-void Win32Window::SetUpdateCourse(UpdateCourse course) {
+void Win32Window::ShowCourse(UpdateCourse course) {
   Invoke([&] {
     const auto running = [](UpdateCourse c) {
       return c == UpdateCourse::kRunning || c == UpdateCourse::kTrouble;
@@ -405,8 +430,10 @@ void Win32Window::Refresh() {
 }
 
 void Win32Window::EndProgram() {
-  // At once: nothing of the logic runs after this.
-  ExitProcess(0);
+  // The logic's thread leaves its loop once the logic has unwound; the
+  // window thread's loop ends with it.
+  ended_ = true;
+  PostThreadMessageW(windowThread_, WM_QUIT, 0, 0);
 }
 
 template <LRESULT (Win32Window::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -520,9 +547,10 @@ LRESULT Win32Window::CheckLayout() const {
     const std::wstring text(shown.begin(), shown.end());
     check(controls_[i], d.kind, text, fonts_.For(bold_[i] || IsStepLabel(e)), static_cast<int>(i));
   }
-  for (const char16_t* message : messageLine_) {
-    check(Control(Element::Text5), ElementKind::kTextBox, Wide(message), fonts_.Bold(),
-          static_cast<int>(Element::Text5));
+  for (const ShownText& t : shown_) {
+    const Element e = ElementOf(t.part);
+    check(Control(e), Design(e).kind, Wide(t.text), fonts_.For(Design(e).bold),
+          static_cast<int>(e));
   }
   if (dialog_ != nullptr) {
     for (std::size_t i = 1; i < dialogControls_.size(); ++i) {
@@ -536,7 +564,7 @@ LRESULT Win32Window::CheckLayout() const {
   return misfits | (first << 16);
 }
 
-void Win32Window::ShowPortSetting(PortSettingEvents& events) {
+std::optional<std::size_t> Win32Window::ChoosePrinter(std::span<const Text> printers) {
   const bool created = Invoke([&] {
     const ElementDesign& d = Design(DialogElement::frmPortSetting);
     const SIZE size = FrameSize(d, kDialogStyle, kDialogExStyle, dpi_);
@@ -555,6 +583,11 @@ void Win32Window::ShowPortSetting(PortSettingEvents& events) {
       SendMessageW(dialogControls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Normal()),
                    FALSE);
     }
+    for (const Text& printer : printers) {
+      SendMessageW(DialogControl(DialogElement::Combo1), CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(W(printer)));
+    }
+    SendMessageW(DialogControl(DialogElement::Combo1), CB_SETCURSEL, 0, 0);
     // OK is the default: Enter confirms.
     SendMessageW(DialogControl(DialogElement::Command1), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
     // The list is named by the label above it, just before it in the
@@ -562,10 +595,9 @@ void Win32Window::ShowPortSetting(PortSettingEvents& events) {
     AnswerAsAccessible(DialogControl(DialogElement::Combo1), AccessibleKind::kNamedByLabel);
     return true;
   });
-  if (!created) return;
+  if (!created) return std::nullopt;
 
-  dialogEvents_ = &events;
-  events.Load();
+  dialogChoice_.reset();
   Invoke([&] {
     EnableWindow(form_, FALSE);
     ShowWindow(dialog_, SW_SHOW);
@@ -574,11 +606,11 @@ void Win32Window::ShowPortSetting(PortSettingEvents& events) {
   // Modal: this returns only once the dialog is gone. The window thread
   // goes on answering meanwhile; this thread waits for the dialog's events.
   while (Invoke([&] { return dialog_ != nullptr; })) Dispatch(queue_.Wait());
-  dialogEvents_ = nullptr;
   Invoke([&] {
     EnableWindow(form_, TRUE);
     SetActiveWindow(form_);
   });
+  return dialogChoice_;
 }
 
 LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -604,34 +636,12 @@ LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void Win32Window::AddComboItem(const Text& item) {
-  Invoke([&] {
-    SendMessageW(DialogControl(DialogElement::Combo1), CB_ADDSTRING, 0,
-                 reinterpret_cast<LPARAM>(W(item)));
-  });
-}
-
-void Win32Window::SetComboIndex(std::int32_t index) {
-  Invoke([&] {
-    SendMessageW(DialogControl(DialogElement::Combo1), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  });
-}
-
-std::int32_t Win32Window::ComboIndex() {
-  return Invoke([&] {
-    return static_cast<std::int32_t>(
-        SendMessageW(DialogControl(DialogElement::Combo1), CB_GETCURSEL, 0, 0));
-  });
-}
-
-void Win32Window::UnloadPortSetting() {
-  Invoke([&] {
-    if (dialog_ == nullptr) return;
-    EnableWindow(form_, TRUE);  // before the owner loses its active child
-    DestroyWindow(dialog_);
-    dialog_ = nullptr;
-    dialogControls_ = {};
-  });
+void Win32Window::CloseDialog() {
+  if (dialog_ == nullptr) return;
+  EnableWindow(form_, TRUE);  // before the owner loses its active child
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  dialogControls_ = {};
 }
 
 }  // namespace updtool::win32

@@ -1,6 +1,7 @@
 // Form1 and frmPortSetting as Win32 windows. The window keeps no logic: it
-// builds the elements from their design, sets and reads their state for the
-// logic, and hands clicks and close commands to the logic's handlers.
+// builds the elements from their design, shows the logic's model in them
+// (ElementWindow), and hands clicks and close commands to the logic's
+// handlers.
 //
 // Two threads. The window thread (the program's first) owns every window and
 // runs the one message loop; it never waits for the logic, so the window
@@ -10,6 +11,11 @@
 // before the logic goes on, so the window changes in exactly the order the
 // logic makes them. Clicks and close commands are queued by the window
 // thread and handed to the logic when it is idle or at its refreshes.
+//
+// The program ends through the message loop: once the logic has ended the
+// program, its thread leaves its loop, the window thread's loop ends, the
+// logic's thread is joined and Run returns, so that WinMain's objects are
+// destroyed in order.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +26,10 @@
 #endif
 
 #include <array>
+#include <atomic>
+#include <optional>
+#include <span>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -28,7 +38,7 @@
 #include "platform/win32/event_queue.h"
 #include "platform/win32/live_region.h"
 #include "platform/win32/taskbar.h"
-#include "state/window.h"
+#include "window/element_window.h"
 
 namespace updtool::win32 {
 
@@ -50,36 +60,34 @@ inline constexpr UINT kMsgInvoke = WM_APP + 2;
 // of them, bits 16-23 hold the element's number (+ 64 for the dialog's).
 inline constexpr UINT kMsgCheckLayout = WM_APP + 3;
 
-class Win32Window final : public Window {
+class Win32Window final : public ElementWindow {
  public:
   explicit Win32Window(HINSTANCE instance);
   ~Win32Window() override;
 
   // Window thread: creates and shows Form1 with its design-time content.
-  // `messageLine` lists every text the logic puts on the message line, so
-  // that the font is chosen for all of them to show whole.
-  bool Create(std::span<const char16_t* const> messageLine);
+  // `shown` lists every text the logic may put into the window beyond the
+  // design's, so that the font is chosen for all of them to show whole.
+  bool Create(std::vector<ShownText> shown);
   // Window thread: starts the logic's thread, which runs `load` and then
-  // hands every click and close command to `events`; runs the message loop
-  // until the program ends.
+  // hands every click and close command to `events` until the logic ends
+  // the program; runs the message loop until then, and returns once the
+  // logic's thread has ended.
   int Run(Form1Events& events, std::function<void()> load);
 
+  void ShowProgress(std::int32_t value) override;
+  void ShowCourse(UpdateCourse course) override;
+  MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
+  std::optional<std::size_t> ChoosePrinter(std::span<const Text> printers) override;
+  void Refresh() override;
+  void EndProgram() override;
+
+ protected:
   void SetCaption(Element e, const Text& text) override;
-  Text Caption(Element e) override;
   void SetForeColor(Element e, Color color) override;
   void SetBold(Element e, bool bold) override;
   void SetVisible(Element e, bool visible) override;
   void SetEnabled(Element e, bool enabled) override;
-  void SetProgress(std::int32_t value) override;
-  void SetUpdateCourse(UpdateCourse course) override;
-  MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
-  void Refresh() override;
-  [[noreturn]] void EndProgram() override;
-  void ShowPortSetting(PortSettingEvents& events) override;
-  void AddComboItem(const Text& item) override;
-  void SetComboIndex(std::int32_t index) override;
-  std::int32_t ComboIndex() override;
-  void UnloadPortSetting() override;
 
  private:
   // Runs `task` on the window thread and returns its result once it has
@@ -110,13 +118,21 @@ class Win32Window final : public Window {
   bool HandleKeys(MSG& msg);
   // The logic's thread: hands one event to its handler.
   void Dispatch(const Event& event);
+  // Window thread, after its loop: answers the logic's window operations
+  // until its thread has ended.
+  void AwaitLogic(HANDLE done);
+  // Closes the open dialog (window thread).
+  void CloseDialog();
 
   HINSTANCE instance_;
   DWORD windowThread_ = 0;
   Form1Events* events_ = nullptr;
-  PortSettingEvents* dialogEvents_ = nullptr;
   EventQueue queue_;
-  std::span<const char16_t* const> messageLine_;
+  std::vector<ShownText> shown_;
+  // The logic has ended the program: its thread leaves its loop.
+  std::atomic<bool> ended_{false};
+  // The printer the dialog confirmed with OK.
+  std::optional<std::size_t> dialogChoice_;
 
   // Window thread only.
   HWND form_ = nullptr;
