@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "monitor/monitor.h"
 #include "sim/frame_reader.h"
-#include "transport/monitor.h"
 
 namespace sim {
 
