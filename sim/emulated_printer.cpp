@@ -310,19 +310,7 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
     wait_(static_cast<std::uint32_t>(std::uint64_t{inLength} * 1000 / scenario_.bytesPerSecond));
   }
 
-  const bool scriptedFault =
-      calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
-  if (restarting_ && entry.timeMs >= restartUntil_) FinishRestart();
-  // A dropped call that held part of a frame leaves its other parts behind.
-  const bool breaksFrame = reader_.Pending() > 0 || (sent > 0 && !WholeFrame(entry.sent));
-  if (calls_ == scenario_.powerCutAt) {  // the call is lost, and the printer starts again
-    LoseSync(breaksFrame);
-    PowerUp();
-    Record(std::move(entry));
-    return 0;
-  }
-  if (scriptedFault || restarting_) {  // the device is not there
-    LoseSync(breaksFrame);
+  if (CallLost(entry)) {
     Record(std::move(entry));
     return 0;
   }
@@ -333,18 +321,54 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
       return 0;
     }
   }
+  const Received received = ReadFrames(code, in, sent, entry.timeMs);
+  if (received.failed) {
+    Record(std::move(entry));  // the frame has had no effect
+    return 0;
+  }
+  entry.result = Respond(received, code, &entry.reply, out, outCapacity, outCount);
+  const std::int32_t result = entry.result;
+  Record(std::move(entry));
+  return result;
+}
 
+// The faults the scenario injects.
+
+bool EmulatedPrinter::CallLost(const TranscriptEntry& call) {
+  const bool scriptedFault =
+      calls_ == scenario_.failExchange || (scenario_.failFrom > 0 && calls_ >= scenario_.failFrom);
+  if (restarting_ && call.timeMs >= restartUntil_) FinishRestart();
+  // A dropped call that held part of a frame leaves its other parts behind.
+  const bool breaksFrame = reader_.Pending() > 0 || (call.sentLength > 0 && !WholeFrame(call.sent));
+  if (calls_ == scenario_.powerCutAt) {  // the call is lost, and the printer starts again
+    LoseSync(breaksFrame);
+    PowerUp();
+    return true;
+  }
+  if (scriptedFault || restarting_) {  // the device is not there
+    LoseSync(breaksFrame);
+    return true;
+  }
+  return false;
+}
+
+bool EmulatedPrinter::FailsCommand(const Frame& f) const {
+  return !scenario_.failCommand.empty() && f.name == scenario_.failCommand;
+}
+
+// The frames: reading the request.
+
+EmulatedPrinter::Received EmulatedPrinter::ReadFrames(std::uint32_t code, const void* in,
+                                                      std::size_t sent, std::uint64_t timeMs) {
   // The printer gives up on a frame whose sender went quiet in the middle.
-  if (reader_.Pending() > 0 && entry.timeMs - lastReceived_ >= scenario_.receiveTimeoutMs) {
+  if (reader_.Pending() > 0 && timeMs - lastReceived_ >= scenario_.receiveTimeoutMs) {
     reader_.Clear();
     LoseSync(true);
   }
-  lastReceived_ = entry.timeMs;
+  lastReceived_ = timeMs;
   const bool atFrameStart = reader_.Pending() == 0;
   reader_.Feed({static_cast<const std::uint8_t*>(in), sent});
-  std::optional<std::string> answer;
-  bool refused = false;  // something of this call the printer could not take
-  bool damaged = false;  // an image its boot loader refused
+  Received received;
   bool framed = false;
   const std::size_t skippedBefore = reader_.Skipped();
   std::size_t skipped = skippedBefore;
@@ -352,72 +376,77 @@ std::int32_t EmulatedPrinter::IoControl(const char16_t* port, std::uint32_t code
     auto f = reader_.Next();
     if (reader_.Skipped() != skipped && !resyncing_) {
       NoteUnexpected("bytes that start no frame", reader_.Skipped() - skipped);
-      refused = true;
+      received.refused = true;
     }
     skipped = reader_.Skipped();
     if (!f) break;
     framed = true;
     frames_.push_back("\x1bP" + f->group + "/" + f->name + " " + std::to_string(f->length));
-    const auto& cmd = *f;
-    if (!scenario_.failCommand.empty() && cmd.name == scenario_.failCommand) {
-      Record(std::move(entry));  // refused: the frame has no effect
-      return 0;
+    if (FailsCommand(*f)) {
+      received.failed = true;
+      return received;
     }
-    if (!LengthFormFits(cmd)) {
-      NoteUnexpected(Describe(cmd) + " with a length field of the wrong form");
-      refused = true;
-      if (scenario_.strict) continue;
-    }
-    if (IsRead(cmd)) {
-      answer = Answer(cmd);
-      if (!answer) {
-        NoteUnexpected(Describe(cmd) + ": no such read");
-        refused = true;
-        if (!scenario_.strict) answer.emplace();  // an empty payload
-      } else if (code != kSendRead) {
-        NoteUnexpected(Describe(cmd) + " sent without reading the reply");
-        refused = true;
-      }
-    } else if (code == kSendRead) {
-      // Its reply would be the write's, which has none.
-      NoteUnexpected(Describe(cmd) + " sent in a read call");
-      refused = true;
-      if (!scenario_.strict) {
-        const Applied applied = Apply(cmd);
-        if (applied == Applied::kChanged) Persist();
-        damaged = damaged || applied == Applied::kDamaged;
-      }
-    } else {
-      const Applied applied = Apply(cmd);
-      if (applied == Applied::kChanged) Persist();
-      if (applied == Applied::kRefused) {
-        NoteUnexpected(Describe(cmd) + ": no such write, or a payload it does not take");
-        refused = true;
-      }
-      damaged = damaged || applied == Applied::kDamaged;
-    }
+    TakeFrame(*f, code, &received);
   }
 
   // In step again: a call that began with a frame and held only frames.
   if (atFrameStart && framed && skipped == skippedBefore) resyncing_ = false;
+  return received;
+}
 
-  entry.result = 1;
-  if ((refused && scenario_.strict) || damaged) {
-    entry.result = 0;
-  } else if (code == kSendRead) {
-    if (!answer) {
-      entry.result = 0;  // nothing complete to answer
-      if (!resyncing_ && !refused) NoteUnexpected("a read call without a whole read request");
-    } else {
-      entry.reply = Reply(*answer);
-      const std::size_t n = entry.reply.size() < outCapacity ? entry.reply.size() : outCapacity;
-      if (out != nullptr && n > 0) std::memcpy(out, entry.reply.data(), n);
-      if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
-    }
+void EmulatedPrinter::TakeFrame(const Frame& cmd, std::uint32_t code, Received* received) {
+  if (!LengthFormFits(cmd)) {
+    NoteUnexpected(Describe(cmd) + " with a length field of the wrong form");
+    received->refused = true;
+    if (scenario_.strict) return;
   }
-  const std::int32_t result = entry.result;
-  Record(std::move(entry));
-  return result;
+  if (IsRead(cmd)) {
+    received->answer = Answer(cmd);
+    if (!received->answer) {
+      NoteUnexpected(Describe(cmd) + ": no such read");
+      received->refused = true;
+      if (!scenario_.strict) received->answer.emplace();  // an empty payload
+    } else if (code != kSendRead) {
+      NoteUnexpected(Describe(cmd) + " sent without reading the reply");
+      received->refused = true;
+    }
+  } else if (code == kSendRead) {
+    // Its reply would be the write's, which has none.
+    NoteUnexpected(Describe(cmd) + " sent in a read call");
+    received->refused = true;
+    if (!scenario_.strict) {
+      const Applied applied = Apply(cmd);
+      if (applied == Applied::kChanged) Persist();
+      received->damaged = received->damaged || applied == Applied::kDamaged;
+    }
+  } else {
+    const Applied applied = Apply(cmd);
+    if (applied == Applied::kChanged) Persist();
+    if (applied == Applied::kRefused) {
+      NoteUnexpected(Describe(cmd) + ": no such write, or a payload it does not take");
+      received->refused = true;
+    }
+    received->damaged = received->damaged || applied == Applied::kDamaged;
+  }
+}
+
+// The replies.
+
+std::int32_t EmulatedPrinter::Respond(const Received& received, std::uint32_t code,
+                                      std::string* reply, void* out, std::uint32_t outCapacity,
+                                      std::uint32_t* outCount) {
+  if ((received.refused && scenario_.strict) || received.damaged) return 0;
+  if (code != kSendRead) return 1;
+  if (!received.answer) {  // nothing complete to answer
+    if (!resyncing_ && !received.refused)
+      NoteUnexpected("a read call without a whole read request");
+    return 0;
+  }
+  *reply = Reply(*received.answer);
+  const std::size_t n = reply->size() < outCapacity ? reply->size() : outCapacity;
+  if (out != nullptr && n > 0) std::memcpy(out, reply->data(), n);
+  if (outCount != nullptr) *outCount = static_cast<std::uint32_t>(n);
+  return 1;
 }
 
 void EmulatedPrinter::PowerUp() {

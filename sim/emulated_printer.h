@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "monitor/monitor.h"
 #include "sim/frame_reader.h"
-#include "transport/monitor.h"
 
 namespace sim {
 
@@ -164,6 +164,30 @@ class EmulatedPrinter final : public tkstat::Monitor {
   // call fails when strict); kDamaged: an image the boot loader refused
   // (the call fails, strict or not).
   enum class Applied { kChanged, kUnchanged, kRefused, kDamaged };
+  // What the frames of one call came to.
+  struct Received {
+    std::optional<std::string> answer;  // the payload for the call's last read
+    bool refused = false;               // something of the call the printer could not take
+    bool damaged = false;               // an image its boot loader refused
+    bool failed = false;                // a frame the scenario fails: the call fails there and then
+  };
+
+  // The faults the scenario injects. CallLost: the call is lost to a
+  // scripted fault, a power cut or the printer's restart (done first when
+  // its time is up), with what that does to the printer; FailsCommand: a
+  // frame whose call the scenario fails, the frame having no effect.
+  bool CallLost(const TranscriptEntry& call);
+  bool FailsCommand(const Frame& f) const;
+  // The frames: the call's bytes fed to the reader, and every whole frame
+  // they complete taken in turn, a read answered, a write applied; what the
+  // printer cannot take is noted.
+  Received ReadFrames(std::uint32_t code, const void* in, std::size_t sent, std::uint64_t timeMs);
+  void TakeFrame(const Frame& f, std::uint32_t code, Received* received);
+  // The reply: the call's result and, for a read call, the answer as the
+  // reply (kept in *reply) copied out up to outCapacity bytes.
+  std::int32_t Respond(const Received& received, std::uint32_t code, std::string* reply, void* out,
+                       std::uint32_t outCapacity, std::uint32_t* outCount);
+
   std::optional<std::string> Answer(const Frame& f);
   Applied Apply(const Frame& f);
   // How much of a payload the reader keeps: a whole image, up to the

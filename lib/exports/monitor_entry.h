@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "monitor/monitor.h"
 #include "tkmon.h"
-#include "transport/monitor.h"
 
 namespace tkstat {
 

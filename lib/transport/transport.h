@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "monitor/monitor.h"
 #include "tkstat.h"
-#include "transport/monitor.h"
 
 namespace tkstat {
 

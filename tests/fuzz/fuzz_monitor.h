@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "transport/monitor.h"
+#include "monitor/monitor.h"
 
 namespace fuzzing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framed_reply.h"
-#include "transport/monitor.h"
+#include "monitor/monitor.h"
 
 namespace tkstat::testing {
 

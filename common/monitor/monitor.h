@@ -1,6 +1,7 @@
 // The seam to the printer's language monitor. On a PC the library binds the
-// monitor library's "MonitorIoControl" entry at load time; tests put a
-// scripted monitor here.
+// monitor library's "MonitorIoControl" entry (tkmon.h) at load time and
+// calls it through this interface; the emulated printer stands behind it,
+// and tests put a scripted monitor here. The control codes are tkmon.h's.
 #pragma once
 
 #include <cstdint>
