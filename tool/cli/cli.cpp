@@ -425,10 +425,8 @@ Verdict Command::Judge(Outcome outcome, Form1& form) {
   const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
   const std::string version = ToUtf8(Trim(form.PrinterVersion()));
   switch (outcome) {
-    case Outcome::kLibraryError: {
-      const auto& boxes = s_.window.messages();
-      return {kExitLibraryError, "library_error", boxes.empty() ? "" : ToUtf8(boxes.back())};
-    }
+    case Outcome::kLibraryError:
+      return {kExitLibraryError, "library_error", ToUtf8(form.EndedSaying())};
     case Outcome::kDone:
       return {kExitOk, "done", "Update done: " + ToUtf8(record->firmwareAfter)};
     case Outcome::kEnded:
@@ -665,14 +663,13 @@ int RunVerb(Services& services, const Options& o) {
     if (o.verb == "update") return command.Update();
     if (o.verb == "check") return command.Check();
     return command.History();
-  } catch (const ProgramEnded&) {
+  } catch (const ProgramEnded& e) {
     // The library could not be bound; the window has said why.
     services.window.FinishOutput();
     if (o.json) {
-      const auto& m = services.window.messages();
       services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
                                       {"verb", o.verb},
-                                      {"error", m.empty() ? std::string() : ToUtf8(m.back())},
+                                      {"error", ToUtf8(e.said)},
                                       {"exit_code", kExitLibraryError}})));
     }
     return kExitLibraryError;

@@ -35,6 +35,7 @@ Outcome Form1::Enter(Body&& body) {
     if (!outermost) throw;
     ended_ = true;
     outcome_ = e.outcome;
+    endedSaying_ = e.said;
   }
   return outcome_;
 }

@@ -62,6 +62,9 @@ class Form1 final : public Form1Events {
 
   bool Ended() const { return ended_; }
   Outcome Result() const { return outcome_; }
+  // What the message box said that came with the end of the program, if
+  // one did (the library that could not be bound).
+  const Text& EndedSaying() const { return endedSaying_; }
   StartupFinding Found() const { return found_; }
   const UpdateModel& Model() const { return ctx_.view.Model(); }
   // The firmware version start-up read, in the tool's text.
@@ -108,6 +111,7 @@ class Form1 final : public Form1Events {
   bool colorDataOnly_ = false;
   StartupFinding found_ = StartupFinding::kNotRun;
   Outcome outcome_ = Outcome::kPending;
+  Text endedSaying_;
   // The version start-up read, as the printer sent it.
   Text startupVersion_;
   Text portName_;

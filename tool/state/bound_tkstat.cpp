@@ -24,8 +24,9 @@ Fn BoundTkStat::Bind(Fn& slot, const char* name) {
 }
 
 void BoundTkStat::Fail(std::u16string_view message, std::string_view name) {
-  window_.MessageBox(Text(message) + Widen(name), MessageButtons::kOk);
-  EndProgram(window_, Outcome::kLibraryError);
+  const Text said = Text(message) + Widen(name);
+  window_.MessageBox(said, MessageButtons::kOk);
+  EndProgram(window_, Outcome::kLibraryError, said);
 }
 
 // The arguments as the library takes them: the port name in the platform's

@@ -2,9 +2,9 @@
 
 namespace updtool {
 
-void EndProgram(Window& window, Outcome outcome) {
+void EndProgram(Window& window, Outcome outcome, Text said) {
   window.EndProgram();
-  throw ProgramEnded{outcome};
+  throw ProgramEnded{outcome, std::move(said)};
 }
 
 }  // namespace updtool

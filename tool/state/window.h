@@ -92,12 +92,14 @@ class Window {
   virtual void EndProgram() = 0;
 };
 
-// Unwinds the logic after the program has ended, with why it ended.
+// Unwinds the logic after the program has ended, with why it ended and,
+// where a message box told the user, what it said.
 struct ProgramEnded {
   Outcome outcome = Outcome::kEnded;
+  Text said;
 };
 
 // Ends the program: Window::EndProgram, then ProgramEnded. Never returns.
-[[noreturn]] void EndProgram(Window& window, Outcome outcome);
+[[noreturn]] void EndProgram(Window& window, Outcome outcome, Text said = {});
 
 }  // namespace updtool
