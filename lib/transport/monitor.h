@@ -1,6 +1,6 @@
-// The seam to the printer's language monitor. On a PC the library binds the
-// monitor library's "MonitorIoControl" entry at load time; tests put a
-// scripted monitor here.
+// The seam to the printer's language monitor. On a PC the library loads the
+// monitor library with itself and calls its "MonitorIoControl" entry; tests
+// put a scripted monitor here.
 #pragma once
 
 #include <cstdint>
