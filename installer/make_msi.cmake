@@ -43,12 +43,6 @@ else()
   message(FATAL_ERROR "make_msi.cmake: unknown architecture \"${TK_MSI_ARCH}\"")
 endif()
 
-if(TK_MSI_CLI STREQUAL "")
-  set(TK_MSI_WITH_CLI 0)
-else()
-  set(TK_MSI_WITH_CLI 1)
-endif()
-
 # A program's file version, a.b.c.d, as its version resource has it (wixl
 # does not read it). The resource's fixed part starts with the signature
 # FEEF04BD, on a 32-bit boundary.
@@ -86,18 +80,13 @@ function(pe_file_version file out)
 endfunction()
 pe_file_version("${TK_MSI_UPDTOOL}" TK_MSI_UPDTOOL_VERSION)
 pe_file_version("${TK_MSI_TKSTAT}" TK_MSI_TKSTAT_VERSION)
-if(TK_MSI_WITH_CLI)
-  pe_file_version("${TK_MSI_CLI}" TK_MSI_CLI_VERSION)
-endif()
+pe_file_version("${TK_MSI_CLI}" TK_MSI_CLI_VERSION)
 
 # wixl takes a file's Source relative to the .wxs file.
 get_filename_component(out_dir ${OUTPUT} DIRECTORY)
 get_filename_component(out_name ${OUTPUT} NAME_WLE)
 file(MAKE_DIRECTORY ${out_dir})
 foreach(var IN ITEMS TK_MSI_UPDTOOL TK_MSI_TKSTAT TK_MSI_CLI TK_MSI_README TK_MSI_ICON)
-  if(var STREQUAL "TK_MSI_CLI" AND NOT TK_MSI_WITH_CLI)
-    continue()
-  endif()
   if(NOT EXISTS "${${var}}")
     message(FATAL_ERROR "make_msi.cmake: ${${var}} is missing")
   endif()
@@ -115,10 +104,8 @@ endif()
 
 # Windows Installer compares a program's version with the installed file's
 # before it replaces it; a versioned file has no hash.
-set(versioned UpdToolExe ${TK_MSI_UPDTOOL_VERSION} TkStatDll ${TK_MSI_TKSTAT_VERSION})
-if(TK_MSI_WITH_CLI)
-  list(APPEND versioned TkStatExe ${TK_MSI_CLI_VERSION})
-endif()
+set(versioned UpdToolExe ${TK_MSI_UPDTOOL_VERSION} TkStatDll ${TK_MSI_TKSTAT_VERSION} TkStatExe
+              ${TK_MSI_CLI_VERSION})
 set(queries "")
 while(versioned)
   list(POP_FRONT versioned id version)

@@ -30,8 +30,7 @@ endif()
 
 # What make_msi.cmake needs besides the version, written at generation time
 # so that the programs' paths come from their targets, and how to sign the
-# package (cmake/Signing.cmake). tkstat.exe goes in whenever the build has
-# its target, wherever that is defined.
+# package (cmake/Signing.cmake).
 set(TK_MSI_SETTINGS ${CMAKE_BINARY_DIR}/installer/msi-settings.cmake)
 set(TK_MSI_README ${PROJECT_SOURCE_DIR}/README.md)
 file(GENERATE OUTPUT ${TK_MSI_SETTINGS} CONTENT "\
@@ -42,7 +41,7 @@ set(TK_MSI_ARCH \"${TK_WINDOWS_ARCH}\")
 set(TK_MSI_UPGRADE_CODE \"${upgrade_code}\")
 set(TK_MSI_UPDTOOL \"$<TARGET_FILE:updtool>\")
 set(TK_MSI_TKSTAT \"$<TARGET_FILE:tkstat>\")
-set(TK_MSI_CLI \"$<$<TARGET_EXISTS:tkstat_cli>:$<TARGET_FILE:tkstat_cli>>\")
+set(TK_MSI_CLI \"$<TARGET_FILE:tkstat_cli>\")
 set(TK_MSI_README \"${TK_MSI_README}\")
 set(TK_MSI_MANUFACTURER \"${TK_COMPANY_NAME}\")
 set(TK_MSI_ABOUT_URL \"${TK_ABOUT_URL}\")
@@ -61,7 +60,7 @@ add_custom_command(
   OUTPUT ${TK_MSI_FILE}
   COMMAND ${CMAKE_COMMAND} -DSETTINGS=${TK_MSI_SETTINGS} -DVERSION=${TK_MSI_VERSION}
           -DOUTPUT=${TK_MSI_FILE} -P ${TK_MSI_MAKE}
-  DEPENDS updtool tkstat $<TARGET_NAME_IF_EXISTS:tkstat_cli> ${TK_MSI_SETTINGS} ${TK_MSI_MAKE}
+  DEPENDS updtool tkstat tkstat_cli ${TK_MSI_SETTINGS} ${TK_MSI_MAKE}
           ${CMAKE_CURRENT_LIST_DIR}/HrUpdater.wxs.in ${TK_MSI_README} ${TK_SIGN_SCRIPT}
   COMMENT "Building ${TK_MSI_FILE}"
   VERBATIM)

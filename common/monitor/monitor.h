@@ -1,5 +1,5 @@
 // The seam to the printer's language monitor. On a PC the library binds the
-// monitor library's "MonitorIoControl" entry (tkmon.h) at load time and
+// monitor library's "MonitorIoControl" entry (tkmon.h) at its first call and
 // calls it through this interface; the emulated printer stands behind it,
 // and tests put a scripted monitor here. The control codes are tkmon.h's.
 #pragma once

@@ -1,15 +1,47 @@
 // The printer's command language by name: the group and name of each
-// command as its frame's header carries them, and the letters before the
-// number of a reply that holds one. Names and numbers only: the library and
-// the emulated printer each read and write frames with code of their own,
-// so that a layout fault of one shows against the other.
+// command as its frame's header carries them, the letters before the number
+// of a reply that holds one, and the layout of the header itself. The
+// library and the tool write their headers from these facts; the emulated
+// printer reads and writes frames with code of its own, so that a layout
+// fault of theirs shows against it.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tkproto {
+
+// The header every command frame begins with: escape, "P", the group and
+// the name, each cut or padded with spaces to its width, then the payload's
+// length as eight decimal digits, or eight spaces when no payload follows.
+namespace header {
+inline constexpr std::uint8_t kIntroducer = 0x1B;
+inline constexpr std::uint8_t kMark = 'P';
+inline constexpr std::uint8_t kPad = ' ';
+inline constexpr std::size_t kGroupAt = 2;
+inline constexpr std::size_t kGroupSize = 6;
+inline constexpr std::size_t kNameAt = kGroupAt + kGroupSize;
+inline constexpr std::size_t kNameSize = 16;
+inline constexpr std::size_t kLengthAt = kNameAt + kNameSize;
+inline constexpr std::size_t kLengthSize = 8;
+inline constexpr std::size_t kSize = kLengthAt + kLengthSize;
+static_assert(kSize == 32);
+// The largest length the eight digits hold.
+inline constexpr std::int32_t kLengthMax = 99'999'999;
+// The length field of a frame without payload.
+inline constexpr std::string_view kBlankLength = "        ";
+static_assert(kBlankLength.size() == kLengthSize);
+
+// Writes `text` into the `width` bytes at out, cut to them or padded with
+// spaces: the form of the group and the name.
+constexpr void PutPadded(std::string_view text, std::size_t width, std::uint8_t* out) {
+  for (std::size_t i = 0; i < width; ++i) {
+    out[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : kPad;
+  }
+}
+}  // namespace header
 
 struct CommandName {
   std::string_view group;        // up to six characters, padded with spaces in the header

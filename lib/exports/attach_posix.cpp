@@ -1,5 +1,5 @@
-// Load and unload of libtkstat.so: bind the printer's language monitor
-// module (libtkmon.so), looked for beside this library first.
+// Load of libtkstat.so: bind the printer's language monitor module
+// (libtkmon.so), looked for beside this library first.
 #include <dlfcn.h>
 
 #include <string>
@@ -9,6 +9,9 @@
 namespace {
 
 constexpr const char* kMonitorModule = "libtkmon.so";
+
+// Set at load; null when no monitor module was found. Never closed.
+void* monitorModule = nullptr;
 
 void* LoadMonitorModule() {
   Dl_info info{};
@@ -29,13 +32,17 @@ void* LoadMonitorModule() {
 // An ELF library cannot refuse its own load from a constructor; without the
 // monitor module it stays loaded and every exchange fails.
 __attribute__((constructor)) void OnLoad() {
-  void* module = LoadMonitorModule();
-  void* entry = module != nullptr ? dlsym(module, tkstat::kMonitorEntryName) : nullptr;
-  tkstat::AttachMonitor(reinterpret_cast<tkstat::MonitorIoControlFn>(entry));
-}
-
-__attribute__((destructor)) void OnUnload() {
-  tkstat::DetachMonitor();
+  monitorModule = LoadMonitorModule();
 }
 
 }  // namespace
+
+namespace tkstat {
+
+MonitorIoControlFn BoundMonitorEntry() {
+  return monitorModule != nullptr
+             ? reinterpret_cast<MonitorIoControlFn>(dlsym(monitorModule, kMonitorEntryName))
+             : nullptr;
+}
+
+}  // namespace tkstat

@@ -1,7 +1,6 @@
 // The exported entries. Each one enters the library's single module-wide
 // state and returns a plain result; nothing thrown inside crosses out.
 #include <cstdint>
-#include <optional>
 #include <type_traits>
 
 #include "entries/entries.h"  // checks the rows
@@ -12,14 +11,13 @@
 namespace tkstat {
 namespace {
 
+// The module's state, made at the first call of an entry over the monitor
+// the load bound, and gone with the module.
 Library& Lib() {
-  static Library lib;
+  static const MonitorIoControlFn entry = BoundMonitorEntry();
+  static EntryMonitor monitor(entry);
+  static Library lib(entry != nullptr ? &monitor : nullptr);
   return lib;
-}
-
-std::optional<EntryMonitor>& BoundMonitor() {
-  static std::optional<EntryMonitor> monitor;
-  return monitor;
 }
 
 // Runs one entry on the module's state; `failure` when anything throws.
@@ -33,21 +31,6 @@ std::int32_t Guard(std::int32_t failure, F&& body) noexcept {
 }
 
 }  // namespace
-
-void AttachMonitor(MonitorIoControlFn fn) {
-  auto& bound = BoundMonitor();
-  if (fn != nullptr) {
-    bound.emplace(fn);
-    Lib().Attach(&*bound);
-  } else {
-    Lib().Attach(nullptr);
-    bound.reset();
-  }
-}
-
-void DetachMonitor() {
-  Lib().ResetPorts();
-}
 
 }  // namespace tkstat
 

@@ -10,16 +10,6 @@ namespace tkstat {
 
 using frame::Cmd;
 
-void Library::Attach(Monitor* monitor) {
-  const std::lock_guard lock(mutex_);
-  t_.SetMonitor(monitor);
-  t_.ResetPorts();
-}
-void Library::ResetPorts() {
-  const std::lock_guard lock(mutex_);
-  t_.ResetPorts();
-}
-
 std::int32_t Library::PortInitialize(const char16_t* portName) {
   const std::lock_guard lock(mutex_);
   return t_.PortInitialize(portName);

@@ -20,11 +20,6 @@ class Library {
  public:
   explicit Library(Monitor* monitor = nullptr) : t_(monitor) {}
 
-  // Load and unload of the library: sets the monitor (null: every exchange
-  // fails) and empties the port table.
-  void Attach(Monitor* monitor);
-  void ResetPorts();
-
   // Transport.
   std::int32_t PortInitialize(const char16_t* portName);
   std::int32_t SetCommand(std::int32_t port, const void* data, std::int32_t length);

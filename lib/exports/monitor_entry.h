@@ -28,9 +28,10 @@ class EntryMonitor final : public Monitor {
   MonitorIoControlFn fn_;
 };
 
-// Called by the platform's load and unload hooks. A null entry (the monitor
-// library lacks it) leaves every exchange failing.
-void AttachMonitor(MonitorIoControlFn fn);
-void DetachMonitor();
+// The entry of the monitor library the platform's load hook bound, looked
+// up by the platform's attach code; null when there is none (every exchange
+// then fails). Called once, at the first call of an entry, never from the
+// load hook.
+MonitorIoControlFn BoundMonitorEntry();
 
 }  // namespace tkstat

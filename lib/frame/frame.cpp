@@ -50,12 +50,6 @@ constexpr std::array<Command, static_cast<std::size_t>(Cmd::kCount)> kCatalogue{
     Of(P::kColorDataClear, kZero),
 }};
 
-void PutPadded(std::string_view text, std::size_t width, std::uint8_t* out) {
-  const std::size_t n = text.size() < width ? text.size() : width;
-  std::memcpy(out, text.data(), n);
-  std::memset(out + n, ' ', width - n);
-}
-
 bool IsSpace(std::uint8_t c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -80,14 +74,15 @@ void WriteField(std::int32_t v, std::uint8_t out[kFieldSize]) {
 
 void BuildHeader(std::string_view group, std::string_view name, LengthField length,
                  std::int32_t payloadLength, std::uint8_t out[kHeaderSize]) {
-  out[0] = kIntroducer;
-  out[1] = kMark;
-  PutPadded(group, kGroupSize, out + 2);
-  PutPadded(name, kNameSize, out + kGroupPieceSize);
-  std::uint8_t* field = out + kNoLengthSize;
+  namespace header = tkproto::header;
+  out[0] = header::kIntroducer;
+  out[1] = header::kMark;
+  header::PutPadded(group, header::kGroupSize, out + header::kGroupAt);
+  header::PutPadded(name, header::kNameSize, out + header::kNameAt);
+  std::uint8_t* field = out + header::kLengthAt;
   switch (length) {
     case kBlank:
-      std::memset(field, ' ', kFieldSize);
+      std::memcpy(field, header::kBlankLength.data(), header::kLengthSize);
       break;
     case kZero:
       std::memset(field, '0', kFieldSize);

@@ -9,18 +9,19 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/commands.h"
+
 namespace tkstat::frame {
 
-inline constexpr std::size_t kHeaderSize = 32;
-inline constexpr std::size_t kGroupSize = 6;
-inline constexpr std::size_t kNameSize = 16;
-inline constexpr std::size_t kFieldSize = 8;
-inline constexpr std::size_t kGroupPieceSize = 2 + kGroupSize;  // introducer, mark, group
-inline constexpr std::size_t kNoLengthSize = kGroupPieceSize + kNameSize;  // header less length
-
-inline constexpr std::uint8_t kIntroducer = 0x1B;
-inline constexpr std::uint8_t kMark = 'P';
-inline constexpr std::int32_t kFieldMax = 99'999'999;
+// The header's layout is the printer's (protocol/commands.h), under the
+// library's names.
+inline constexpr std::size_t kHeaderSize = tkproto::header::kSize;
+inline constexpr std::size_t kGroupSize = tkproto::header::kGroupSize;
+inline constexpr std::size_t kNameSize = tkproto::header::kNameSize;
+inline constexpr std::size_t kFieldSize = tkproto::header::kLengthSize;
+inline constexpr std::size_t kGroupPieceSize = tkproto::header::kNameAt;  // introducer, mark, group
+inline constexpr std::size_t kNoLengthSize = tkproto::header::kLengthAt;  // header less length
+inline constexpr std::int32_t kFieldMax = tkproto::header::kLengthMax;
 
 // Writes v as eight ASCII digits, most significant first. Digit i is
 // 0x30 + (v / 10^(7-i)) % 10, the first digit not reduced, so values

@@ -26,7 +26,7 @@ class Transport {
   explicit Transport(Monitor* monitor = nullptr) : monitor_(monitor) {}
 
   void SetMonitor(Monitor* monitor) { monitor_ = monitor; }
-  // Empties the port table (load and unload of the library).
+  // Empties the port table.
   void ResetPorts() { portCount_ = 0; }
   std::int32_t PortCount() const { return portCount_; }
 

@@ -11,7 +11,7 @@
 #   arch=      x86 or x64                      work=     a folder for logs and the second package
 #   cmake=     cmake                           make=     make_msi.cmake
 #   settings=  the build's msi-settings.cmake  readme=   the README it packs
-#   updtool=, tkstat=, cli=   the built programs (cli empty while the build has no tkstat.exe)
+#   updtool=, tkstat=, cli=   the built programs (UpdTool.exe, TkStat.dll, tkstat.exe)
 #   data=      a data file to deploy next to the programs
 #   wine=      the loader of the prefix's own width: wine starts its own
 #              programs (msiexec, reg, cmd) 32-bit unless the 64-bit loader
@@ -45,7 +45,7 @@ if ((optional)) && [[ -n "$msi" && ! -f "$msi" ]]; then
   echo "SKIP: $msi is not built"
   exit 77
 fi
-for key in msi version arch work cmake make settings readme updtool tkstat data wine; do
+for key in msi version arch work cmake make settings readme updtool tkstat cli data wine; do
   if [[ -z "${!key}" ]]; then
     echo "msi_install.sh: $key= is missing" >&2
     exit 2
@@ -130,9 +130,8 @@ expect_registered() {
 # The installed programs are the built ones, with nothing else of ours.
 expect_programs() {
   local what="$1" readme_want="$2" f name want
-  local -a expected=(README.md TkStat.dll UpdTool.exe)
-  [[ -n "$cli" ]] && expected+=(tkstat.exe)
-  for f in "$updtool" "$tkstat" ${cli:+"$cli"} "$readme_want"; do
+  local -a expected=(README.md TkStat.dll UpdTool.exe tkstat.exe)
+  for f in "$updtool" "$tkstat" "$cli" "$readme_want"; do
     name="$(basename "$f")"
     [[ "$f" == "$readme_want" ]] && name=README.md
     if [[ ! -f "$dir/$name" ]]; then
@@ -210,8 +209,7 @@ file_version() {
   msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$1" '$1 == f { print $5 }'
 }
 versions_ok=1
-expected_versions=(UpdToolExe "$version.0" TkStatDll 1.4.0.0)
-[[ -n "$cli" ]] && expected_versions+=(TkStatExe "$version.0")
+expected_versions=(UpdToolExe "$version.0" TkStatDll 1.4.0.0 TkStatExe "$version.0")
 for ((i = 0; i < ${#expected_versions[@]}; i += 2)); do
   got="$(file_version "${expected_versions[i]}")"
   if [[ "$got" != "${expected_versions[i + 1]}" ]]; then
@@ -272,16 +270,12 @@ else
   ok "the Start-menu shortcut \"$shortcut\" leads to ${installdir}UpdTool.exe"
 fi
 
-if [[ -z "$cli" ]]; then
-  echo "SKIP: tkstat.exe is not run: this build has no tkstat_cli target, so the package has no tkstat.exe"
+timeout 120 "$wine" "$dir/tkstat.exe" --help >"$work/tkstat-help.txt" 2>&1
+rc=$?
+if ((rc == 0)); then
+  ok "the installed tkstat.exe --help exited with 0"
 else
-  timeout 120 "$wine" "$dir/tkstat.exe" --help >"$work/tkstat-help.txt" 2>&1
-  rc=$?
-  if ((rc == 0)); then
-    ok "the installed tkstat.exe --help exited with 0"
-  else
-    fail "the installed tkstat.exe --help exited with $rc (output in $work/tkstat-help.txt)"
-  fi
+  fail "the installed tkstat.exe --help exited with $rc (output in $work/tkstat-help.txt)"
 fi
 
 installed_code="$first_code"

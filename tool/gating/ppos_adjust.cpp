@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "frame/frame.h"
 #include "protocol/commands.h"
 #include "state/text.h"
 
@@ -60,17 +59,22 @@ float ReadAdjustValue(const Text& text) {
 }
 
 std::int16_t Module2::BuildCmdHeader(const Text& group, const Text& name, std::int32_t length) {
-  // The library's own header writer: the layout is written once.
-  namespace frame = tkstat::frame;
-  frame::BuildHeader(Narrow(group), Narrow(name),
-                     length < 0 ? frame::LengthField::kBlank : frame::LengthField::kValue,
-                     frame::FitsField(length) ? length : 0, CmdBuf.data());
-  if (length > frame::kFieldMax) {
-    // More digits than the field holds: the first eight go in.
-    const std::string digits = std::to_string(length);
-    std::memcpy(&CmdBuf[frame::kNoLengthSize], digits.data(), frame::kFieldSize);
+  namespace header = tkproto::header;
+  CmdBuf[0] = header::kIntroducer;
+  CmdBuf[1] = header::kMark;
+  header::PutPadded(Narrow(group), header::kGroupSize, &CmdBuf[header::kGroupAt]);
+  header::PutPadded(Narrow(name), header::kNameSize, &CmdBuf[header::kNameAt]);
+  std::uint8_t* field = &CmdBuf[header::kLengthAt];
+  if (length < 0) {
+    std::memcpy(field, header::kBlankLength.data(), header::kLengthSize);
+  } else {
+    // Zero-filled; a number of more digits than the field holds gives its
+    // first eight.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(length));
+    std::memcpy(field, digits, header::kLengthSize);
   }
-  return kFrameHeaderSize;
+  return static_cast<std::int16_t>(header::kSize);
 }
 
 Text Module2::ReadPposAdjust() {

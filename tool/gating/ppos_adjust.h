@@ -14,7 +14,6 @@ namespace updtool {
 inline constexpr std::size_t kCmdBufSize = 129;
 inline constexpr std::size_t kRcvBufSize = 129;
 inline constexpr std::int32_t kRcvCapacity = 128;
-inline constexpr std::int16_t kFrameHeaderSize = 32;
 // The values a four-character field carries: sign and three digits.
 inline constexpr std::int32_t kAdjustLimit = 999;
 
