@@ -19,8 +19,8 @@
 #include "fuzz_monitor.h"
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
-#include "state/window.h"
 #include "state/sha256.h"
+#include "state/window.h"
 #include "transfer/firmware_transfer.h"
 
 namespace {

@@ -59,8 +59,7 @@ class MemoryHistory final : public HistoryStore {
   std::string UtcNow() override { return "2026-12-12T10:00:00Z"; }
   void Append(const UpdateRecord& record) override { file += history::HistoryLine(record); }
   // Handed on in small pieces, so that lines cross them.
-  HistoryRead Read(const std::function<void(std::string_view)>& piece,
-                        std::string* why) override {
+  HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string* why) override {
     if (unreadable) {
       *why = "the update history cannot be read";
       return HistoryRead::kUnreadable;
@@ -160,11 +159,11 @@ TEST(TkstatVerbs, TextsAreValidUtf8WhateverTheyHold) {
   EXPECT_NE(t.console.out.find("\\u0001"), std::string::npos);
   // A lone surrogate (a name the spooler gave damaged) becomes U+FFFD.
   EXPECT_EQ(ToUtf8(u"A\xD800"
-                            u"B"),
+                   u"B"),
             "A\xEF\xBF\xBD"
             "B");
   EXPECT_EQ(FromUtf8("\xFF"
-                              "a\xC3"),
+                     "a\xC3"),
             u"\xFFFD"
             u"a\xFFFD");
 }

@@ -6,9 +6,9 @@
 
 #include "fake_window.h"
 #include "state/bound_tkstat.h"
-#include "window/layout.h"
 #include "state/text.h"
 #include "state/tool_state.h"
+#include "window/layout.h"
 
 namespace updtool {
 namespace {

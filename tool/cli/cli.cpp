@@ -96,7 +96,8 @@ struct Printer {
 // it never has to choose.
 class OnePrinterSpooler final : public SpoolerWrapper {
  public:
-  OnePrinterSpooler(Spooler& inner, Text device) : SpoolerWrapper(inner), device_(std::move(device)) {}
+  OnePrinterSpooler(Spooler& inner, Text device)
+      : SpoolerWrapper(inner), device_(std::move(device)) {}
   std::vector<Text> DeviceNames() override {
     for (const Text& name : target().DeviceNames()) {
       if (name == device_) return {name};
@@ -371,8 +372,8 @@ int Command::Update() {
 
   OnePrinterSpooler spooler(s_.spooler, printer.name);
   Platform platform = s_.platform;
-  Platform onePrinter{spooler,          platform.files,   platform.clock,  platform.api,
-                      platform.guard,   platform.history, platform.window, platform.console};
+  Platform onePrinter{spooler,        platform.files,   platform.clock,  platform.api,
+                      platform.guard, platform.history, platform.window, platform.console};
   ToolState state;
   ToolContext ctx = ContextOf(onePrinter, state, s_.constants, "tkstat");
   Form1 form(ctx);
@@ -513,6 +514,29 @@ int Command::Check() {
   return finish(kExitUpdateDue, "update_due");
 }
 
+// A history record as the document's own dump would place it in its
+// "records": four spaces in (a JSON text holds no raw line end).
+std::string RecordInDocument(const json& record, bool first) {
+  std::string text = record.dump(2, ' ', false, json::error_handler_t::replace);
+  std::string indented = first ? "\n    " : ",\n    ";
+  for (char c : text) {
+    indented += c;
+    if (c == '\n') indented += "    ";
+  }
+  return indented;
+}
+
+// A history record as one line for people.
+std::string RecordLine(const json& r) {
+  const auto field = [&](const json& v) { return v.is_string() ? v.get<std::string>() : "-"; };
+  const json& fw = r.value("firmware", json::object());
+  const json& pr = r.value("printer", json::object());
+  return field(r.value("time", json())) + "  " + field(r.value("program", json())) + "  " +
+         field(pr.value("name", json())) + " (" + field(pr.value("port", json())) + ")  serial " +
+         field(r.value("serial_number", json())) + "  " + field(fw.value("before", json())) +
+         " -> " + field(fw.value("after", json())) + "  " + field(r.value("result", json())) + "\n";
+}
+
 // The history is read and its document written as a stream, a record at a
 // time: a history of any length fits in a 32-bit process.
 int Command::History() {
@@ -538,28 +562,7 @@ int Command::History() {
   std::vector<std::size_t> damaged;
   history::HistoryReader reader(
       [&](json&& r) {
-        if (o_.json) {
-          // The record as the document's own dump would place it: four
-          // spaces in (a JSON text holds no raw line end).
-          std::string text = r.dump(2, ' ', false, json::error_handler_t::replace);
-          std::string indented = count == 0 ? "\n    " : ",\n    ";
-          for (char c : text) {
-            indented += c;
-            if (c == '\n') indented += "    ";
-          }
-          emit(indented);
-        } else {
-          const auto field = [&](const json& v) {
-            return v.is_string() ? v.get<std::string>() : "-";
-          };
-          const json& fw = r.value("firmware", json::object());
-          const json& pr = r.value("printer", json::object());
-          emit(field(r.value("time", json())) + "  " + field(r.value("program", json())) + "  " +
-               field(pr.value("name", json())) + " (" + field(pr.value("port", json())) +
-               ")  serial " + field(r.value("serial_number", json())) + "  " +
-               field(fw.value("before", json())) + " -> " + field(fw.value("after", json())) +
-               "  " + field(r.value("result", json())) + "\n");
-        }
+        emit(o_.json ? RecordInDocument(r, count == 0) : RecordLine(r));
         ++count;
       },
       [&](std::size_t line) {

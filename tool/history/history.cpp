@@ -14,7 +14,6 @@ json TextOrNull(const Text& text) {
 
 }  // namespace
 
-
 const char* ResultName(UpdateResult result) {
   switch (result) {
     case UpdateResult::kDone:

@@ -22,7 +22,6 @@ namespace updtool::history {
 // fields may appear without it.
 inline constexpr int kSchemaVersion = 1;
 
-
 const char* ResultName(UpdateResult result);
 
 // The record as JSON: the fields of a history line, without the schema.

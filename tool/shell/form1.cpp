@@ -107,7 +107,8 @@ void Form1::FinishRecord(UpdateResult result) {
 void Form1::InitialDisplay() {
   UpdateView& view = ctx_.view;
   const ToolConstants& k = ctx_.constants;
-  for (std::size_t i = 0; i < kStepCount; ++i) view.SetStep(static_cast<Step>(i), StepState::kPending);
+  for (std::size_t i = 0; i < kStepCount; ++i)
+    view.SetStep(static_cast<Step>(i), StepState::kPending);
   view.SetTitle(k.targetModel + k.captionTail);
   view.ChangeFirmware([&](FirmwareRow& row) {
     row = FirmwareRow();
@@ -150,34 +151,11 @@ bool Form1::DetectPrinters() {
 }
 
 void Form1::Startup() {
-  UpdateView& view = ctx_.view;
-  ToolState& st = ctx_.state;
   InitialDisplay();
+  if (DetectPrinters()) RegisterPort();
 
-  if (DetectPrinters()) {
-    st.PrinterIndex = 0;
-    if (st.PrinterCount >= 2) {
-      // The choice stays the first printer when the dialog is closed
-      // without OK.
-      const std::span<const Text> names(st.PrinterName.data(),
-                                         static_cast<std::size_t>(st.PrinterCount));
-      if (const auto chosen = ctx_.window.ChoosePrinter(names)) {
-        st.PrinterIndex = static_cast<std::int16_t>(*chosen);
-      }
-    }
-
-    const Text portName =
-        GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
-    portName_ = portName;
-    st.port = ctx_.api.RnInitialize(portName.c_str());
-    if (st.port < 0) {
-      ctx_.window.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
-      EndProgram(ctx_.window, Outcome::kPrinterError);
-    }
-  }
-
-  view.SetButton(Button::kStart, false);
-  const std::int32_t status = ctx_.api.RnGetStatus(st.port);
+  ctx_.view.SetButton(Button::kStart, false);
+  const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
   if (!IsAcceptedStatus(status)) {
     found_ = StartupFinding::kPrinterError;
     ShowPrinterError(status);
@@ -185,30 +163,59 @@ void Form1::Startup() {
   }
 
   std::array<char, kTextBufferSize> version{};
-  const std::int32_t n = ctx_.api.RnGetVersion(st.port, version.data());
+  const std::int32_t n = ctx_.api.RnGetVersion(ctx_.state.port, version.data());
   startupVersion_ = TakeReply(version.data(), version.size(), n);
-  view.ChangeFirmware([&](FirmwareRow& row) { row.printer = startupVersion_; });
+  ctx_.view.ChangeFirmware([&](FirmwareRow& row) { row.printer = startupVersion_; });
   const FirmwareFinding firmware =
       JudgeFirmware(PrinterText(ctx_, startupVersion_), ctx_.constants);
   if (firmware == FirmwareFinding::kCurrent) {
-    // The firmware is current; an update interrupted after its flash may
-    // have left the colour data unwritten.
-    colorDataOnly_ = !ColorDataCurrent();
-    view.SetMessage(colorDataOnly_ ? MessageKind::kColorDataDue : MessageKind::kUpToDate);
-    view.ChangeFirmware([](FirmwareRow& row) { row.done = true; });
-    if (!colorDataOnly_) {
-      found_ = StartupFinding::kCurrent;
-      outcome_ = Outcome::kCurrent;
-      view.SetButton(Button::kEnd, true);
-      return;
+    OfferColorData();
+  } else {
+    OfferFirmware(firmware);
+  }
+}
+
+void Form1::RegisterPort() {
+  ToolState& st = ctx_.state;
+  st.PrinterIndex = 0;
+  if (st.PrinterCount >= 2) {
+    // The choice stays the first printer when the dialog is closed without
+    // OK.
+    const std::span<const Text> names(st.PrinterName.data(),
+                                      static_cast<std::size_t>(st.PrinterCount));
+    if (const auto chosen = ctx_.window.ChoosePrinter(names)) {
+      st.PrinterIndex = static_cast<std::int16_t>(*chosen);
     }
-    found_ = StartupFinding::kColorDataDue;
-    view.SetButton(Button::kEnd, false);
-    view.Refresh();
-    view.SetButton(Button::kStart, true);
+  }
+  portName_ = GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
+  st.port = ctx_.api.RnInitialize(portName_.c_str());
+  if (st.port < 0) {
+    ctx_.window.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
+    EndProgram(ctx_.window, Outcome::kPrinterError);
+  }
+}
+
+void Form1::OfferColorData() {
+  UpdateView& view = ctx_.view;
+  // The firmware is current; an update interrupted after its flash may
+  // have left the colour data unwritten.
+  colorDataOnly_ = !ColorDataCurrent();
+  view.SetMessage(colorDataOnly_ ? MessageKind::kColorDataDue : MessageKind::kUpToDate);
+  view.ChangeFirmware([](FirmwareRow& row) { row.done = true; });
+  if (!colorDataOnly_) {
+    found_ = StartupFinding::kCurrent;
+    outcome_ = Outcome::kCurrent;
+    view.SetButton(Button::kEnd, true);
     return;
   }
+  found_ = StartupFinding::kColorDataDue;
+  view.SetButton(Button::kEnd, false);
+  view.Refresh();
+  view.SetButton(Button::kStart, true);
+}
 
+void Form1::OfferFirmware(FirmwareFinding firmware) {
+  UpdateView& view = ctx_.view;
   view.ChangeFirmware([](FirmwareRow& row) { row.printerTone = Tone::kBad; });
   if (firmware == FirmwareFinding::kOtherModel) {
     // Nothing of this release is written to another model.
@@ -218,9 +225,9 @@ void Form1::Startup() {
     view.SetButton(Button::kEnd, true);
     return;
   }
-  st.ppos_set = ctx_.constants.targetModel == kPposModel
-                    ? CheckPposModel(ctx_.api, st.port, startupVersion_)
-                    : kFalse;
+  ctx_.state.ppos_set = ctx_.constants.targetModel == kPposModel
+                            ? CheckPposModel(ctx_.api, ctx_.state.port, startupVersion_)
+                            : kFalse;
   view.SetButton(Button::kEnd, false);
   if (firmware == FirmwareFinding::kNewer) {
     found_ = StartupFinding::kNewer;

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "gating/ppos_adjust.h"
+#include "shell/version_check.h"
 #include "state/context.h"
 
 namespace updtool {
@@ -82,6 +83,15 @@ class Form1 final : public Form1Events {
   void InitialDisplay();
   // False when the user chose Ignore: no printer is registered then.
   bool DetectPrinters();
+  // The printer to work with (chosen in the dialog when there are several)
+  // and its port registered with the library; ends the program when the
+  // library refuses the port.
+  void RegisterPort();
+  // The firmware is current: the colour data is offered if it is not.
+  void OfferColorData();
+  // The firmware is not this release's: START is offered, unless the
+  // printer is of another model.
+  void OfferFirmware(FirmwareFinding firmware);
   // Whether the printer holds both colour-data tables of this update, read
   // back as the last one the update writes.
   bool ColorDataCurrent();

@@ -66,9 +66,7 @@ class SpoolerWrapper : public Spooler {
   std::string ToHostCodePage(std::u16string_view text) override {
     return target_.ToHostCodePage(text);
   }
-  Text FromHostCodePage(std::string_view bytes) override {
-    return target_.FromHostCodePage(bytes);
-  }
+  Text FromHostCodePage(std::string_view bytes) override { return target_.FromHostCodePage(bytes); }
 
  private:
   Spooler& target_;

@@ -27,7 +27,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-
 Text Trim(std::u16string_view s) {
   const auto first = s.find_first_not_of(u' ');
   if (first == std::u16string_view::npos) return {};

@@ -29,8 +29,10 @@ inline constexpr std::size_t kStepCount = static_cast<std::size_t>(Step::kCount)
 
 // Each step's line, as the technician reads it.
 inline constexpr std::array<std::u16string_view, kStepCount> kStepTexts{
-    u"Transmitting data is prepared.",       u"The printer changes to the rewrite mode.",
-    u"Firmware is transmitted.",             u"Firmware is written in flash ROM.",
+    u"Transmitting data is prepared.",
+    u"The printer changes to the rewrite mode.",
+    u"Firmware is transmitted.",
+    u"Firmware is written in flash ROM.",
     u"MTD data is transmitted and written.",
 };
 constexpr std::u16string_view StepText(Step s) {

@@ -32,6 +32,33 @@ std::string VersionBytes(const Text& name) {
   return bytes;
 }
 
+// The table's version and checksum as the printer reads them back, and
+// whether each is the one written.
+struct TableReply {
+  Text version;
+  bool versionConfirmed = false;
+  Text checksum;
+  bool checksumConfirmed = false;
+};
+
+TableReply ReadBack(ToolContext& ctx, const Text& version, const Text& checksum) {
+  TableReply r;
+  // The version must read back whole: a shorter or a longer one is another
+  // table. A failed query shows an empty text and counts as a mismatch.
+  std::array<char, kTextBufferSize> reply{};
+  const std::int32_t v = ctx.api.RnGetColorDataVersion(ctx.state.port, reply.data());
+  r.version = TakeReply(reply.data(), reply.size(), v);
+  r.versionConfirmed = v >= 0 && Trim(r.version) == Trim(version);
+
+  // Likewise the checksum: an empty or cut reply confirms nothing.
+  reply.fill('\0');
+  const std::int32_t c =
+      std::min(ctx.api.RnGetColorDataChecksum(ctx.state.port, reply.data()), kChecksumWidth);
+  r.checksum = TakeReply(reply.data(), reply.size(), c);
+  r.checksumConfirmed = c >= 0 && Trim(r.checksum) == Trim(checksum);
+  return r;
+}
+
 }  // namespace
 
 bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& data) {
@@ -48,36 +75,23 @@ bool TransferColorData(ToolContext& ctx, ColorTable table, const LoadedFile& dat
   ctx.api.RnSetColorDataVersion(port, version.data(), static_cast<std::int32_t>(fileName.size()));
   ctx.api.RnSetColorDataWrite(port, data.data.data(), data.Length());
 
-  // The version must read back whole: a shorter or a longer one is another
-  // table. A failed query shows an empty text and counts as a mismatch.
-  std::array<char, kTextBufferSize> reply{};
-  const std::int32_t v = ctx.api.RnGetColorDataVersion(port, reply.data());
-  const Text versionRead = TakeReply(reply.data(), reply.size(), v);
-  const bool versionConfirmed = v >= 0 && Trim(versionRead) == Trim(fileName);
-
-  // Likewise the checksum: an empty or cut reply confirms nothing.
-  reply.fill('\0');
-  const std::int32_t c =
-      std::min(ctx.api.RnGetColorDataChecksum(port, reply.data()), kChecksumWidth);
-  const Text checksumRead = TakeReply(reply.data(), reply.size(), c);
-  const bool checksumConfirmed = c >= 0 && Trim(checksumRead) == Trim(ctx.constants.*facts.checksum);
-
+  const TableReply back = ReadBack(ctx, fileName, ctx.constants.*facts.checksum);
   ctx.view.ChangeTable(table, [&](TableRow& row) {
-    row.version = versionRead;
-    if (!versionConfirmed) row.versionTone = Tone::kBad;
-    row.checksum = checksumRead;
+    row.version = back.version;
+    if (!back.versionConfirmed) row.versionTone = Tone::kBad;
+    row.checksum = back.checksum;
     row.checksumRead = true;
-    row.checksumTone = checksumConfirmed ? Tone::kGood : Tone::kBad;
+    row.checksumTone = back.checksumConfirmed ? Tone::kGood : Tone::kBad;
   });
   if (ctx.record != nullptr) {
-    TableReadBack& back = ctx.record->tables[first ? 0 : 1];
-    back.read = true;
-    back.version = Trim(PrinterText(ctx, versionRead));
-    back.checksum = Trim(PrinterText(ctx, checksumRead));
+    TableReadBack& noted = ctx.record->tables[first ? 0 : 1];
+    noted.read = true;
+    noted.version = Trim(PrinterText(ctx, back.version));
+    noted.checksum = Trim(PrinterText(ctx, back.checksum));
   }
-  if (!versionConfirmed || !checksumConfirmed) {
+  if (!back.versionConfirmed || !back.checksumConfirmed) {
     NoteStep(ctx, facts.step, StepOutcome::kFailed,
-             versionConfirmed ? u"checksum does not match" : u"version does not match");
+             back.versionConfirmed ? u"checksum does not match" : u"version does not match");
     ShowFailure(ctx, Step::kColorData, MessageKind::kColorDataError);
     return false;
   }

@@ -101,11 +101,11 @@ RowElements FirmwareRowElements() {
 
 RowElements TableRowElements(ColorTable table) {
   // The second row's check mark has the lower number.
-  return table == ColorTable::kFirst ? RowElements{Element::Label5, Element::Label5, Element::Label6,
-                                                   Element::Picture3, Element::Picture4}
-                                     : RowElements{Element::Label11, Element::Label11,
-                                                   Element::Label18, Element::Picture16,
-                                                   Element::Picture15};
+  return table == ColorTable::kFirst
+             ? RowElements{Element::Label5, Element::Label5, Element::Label6, Element::Picture3,
+                           Element::Picture4}
+             : RowElements{Element::Label11, Element::Label11, Element::Label18, Element::Picture16,
+                           Element::Picture15};
 }
 
 Element ButtonElement(Button button) {

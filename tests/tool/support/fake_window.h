@@ -19,7 +19,6 @@ using ElementState = ElementWindow::ElementState;
 
 class FakeWindow final : public ElementWindow {
  public:
-
   // Where clicks and close commands go (the logic's Form1).
   void Connect(Form1Events* events) { events_ = events; }
 

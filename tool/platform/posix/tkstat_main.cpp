@@ -205,8 +205,7 @@ class FileHistory final : public HistoryStore {
                    "\n");
     }
   }
-  HistoryRead Read(const std::function<void(std::string_view)>& piece,
-                        std::string* why) override {
+  HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string* why) override {
     const std::string path = Location();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

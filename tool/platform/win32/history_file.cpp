@@ -137,7 +137,7 @@ void Win32HistoryFile::Append(const UpdateRecord& record) {
 }
 
 HistoryRead Win32HistoryFile::Read(const std::function<void(std::string_view)>& piece,
-                                        std::string* why) {
+                                   std::string* why) {
   const std::wstring path = HistoryPath();
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

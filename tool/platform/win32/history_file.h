@@ -18,8 +18,7 @@ class Win32HistoryFile final : public HistoryStore {
       : onError_(std::move(onError)) {}
   std::string UtcNow() override;
   void Append(const UpdateRecord& record) override;
-  HistoryRead Read(const std::function<void(std::string_view)>& piece,
-                        std::string* why) override;
+  HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string* why) override;
   std::string Location() override;
 
  private:

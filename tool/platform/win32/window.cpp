@@ -479,25 +479,11 @@ LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-      const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lp)) - kControlIdBase;
-      if (index <= 0 || index >= static_cast<int>(Element::kCount)) break;
-      HDC dc = reinterpret_cast<HDC>(wp);
-      const bool textBox = Design(static_cast<Element>(index)).kind == ElementKind::kTextBox;
-      if (HighContrast()) {
-        // The system's colours only: what red and blue say, the words say too.
-        SetTextColor(dc, GetSysColor(textBox ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
-      }
-      SetTextColor(dc, colors_[static_cast<std::size_t>(index)]);
-      if (textBox) {
-        SetBkColor(dc, RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(whiteBrush_);
-      }
-      SetBkMode(dc, TRANSPARENT);
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+    case WM_CTLCOLOREDIT:
+      if (const LRESULT brush =
+              ControlColours(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
+        return brush;
+      break;
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
       Recolour();
@@ -513,6 +499,25 @@ LRESULT Win32Window::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT Win32Window::ControlColours(HDC dc, HWND control) const {
+  const int index = GetDlgCtrlID(control) - kControlIdBase;
+  if (index <= 0 || index >= static_cast<int>(Element::kCount)) return 0;
+  const bool textBox = Design(static_cast<Element>(index)).kind == ElementKind::kTextBox;
+  if (HighContrast()) {
+    // The system's colours only: what red and blue say, the words say too.
+    SetTextColor(dc, GetSysColor(textBox ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(textBox ? COLOR_WINDOW : COLOR_BTNFACE));
+  }
+  SetTextColor(dc, colors_[static_cast<std::size_t>(index)]);
+  if (textBox) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(whiteBrush_);
+  }
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 LRESULT Win32Window::CheckLayout() const {

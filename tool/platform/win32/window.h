@@ -27,12 +27,12 @@
 
 #include <array>
 #include <atomic>
-#include <optional>
-#include <span>
-#include <vector>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/event_queue.h"
@@ -105,6 +105,9 @@ class Win32Window final : public ElementWindow {
   void LayOut(int dpi);
   std::vector<Fonts::Need> TextsToFit(int dpi) const;
   LRESULT CheckLayout() const;
+  // The text colour and background of one of Form1's labels or text boxes
+  // (WM_CTLCOLOR...): the brush to paint with, or 0 for the default.
+  LRESULT ControlColours(HDC dc, HWND control) const;
   // Names and roles for assistive technology where the design gives none
   // (accessible.h), and the message line's live region.
   bool MakeAccessible();
