@@ -386,8 +386,60 @@ TEST(TkstatVerbs, LibraryThatWillNotLoadNamesTheMissingFile) {
     BoundTkStat bound(loader, t.window);
     Platform withBound{t.spooler, t.files,        t.clock,  bound,
                        t.guard,   t.historyStore, t.window, &t.console};
-    EXPECT_EQ(cli::Run({u"status", u"--json"}, withBound, t.window), cli::kExitLibraryError);
-    EXPECT_EQ(t.Out()["error"], c.error);
+    // A verb of its own, and the update, whose start-up ends the program.
+    for (const std::vector<Text>& args : {std::vector<Text>{u"status", u"--json"},
+                                          std::vector<Text>{u"update", u"--yes", u"--json"}}) {
+      SCOPED_TRACE(Narrow(args.front()));
+      t.console.out.clear();
+      EXPECT_EQ(cli::Run(args, withBound, t.window), cli::kExitLibraryError);
+      EXPECT_EQ(t.Out()["error"], c.error);
+    }
+  }
+}
+
+// Start-up ends the program before START: the update's result says why.
+TEST(TkstatUpdate, StartUpThatEndsTheProgram) {
+  // The printer is there when tkstat chooses it and gone when start-up
+  // looks: the no-printer box is answered Abort.
+  struct Vanishing final : SpoolerWrapper {
+    using SpoolerWrapper::SpoolerWrapper;
+    std::vector<Text> DeviceNames() override {
+      return calls++ == 0 ? target().DeviceNames() : std::vector<Text>{};
+    }
+    int calls = 0;
+  };
+  struct Case {
+    const char* name;
+    bool vanish;
+    int code;
+    const char* result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the library refuses the port", false, cli::kExitPrinterError, "printer_error",
+       "the library could not register the port"},
+      {"the printer is gone", true, cli::kExitNoPrinter, "no_printer", "no usable printer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cli t;
+    FakeTkStat refusing;
+    refusing.Default("RnInitialize", {-1, ""});
+    Vanishing spooler(t.spooler);
+    Platform platform{c.vanish ? static_cast<Spooler&>(spooler) : t.spooler,
+                      t.files,
+                      t.clock,
+                      c.vanish ? static_cast<TkStatApi&>(t.api) : refusing,
+                      t.guard,
+                      t.historyStore,
+                      t.window,
+                      &t.console};
+    EXPECT_EQ(cli::Run({u"update", u"--yes", u"--json"}, platform, t.window, t.constants), c.code);
+    const json doc = t.Out();
+    EXPECT_EQ(doc["result"], c.result);
+    EXPECT_EQ(doc["error"], c.error);
+    EXPECT_EQ(doc["update"], nullptr);
+    EXPECT_EQ(t.Sent(), 0u);
   }
 }
 
