@@ -96,16 +96,31 @@ StepElements ElementsOf(Step step) {
 }
 
 RowElements FirmwareRowElements() {
-  return {Element::Label4, Element::Text1, Element::Text1, Element::Picture1, Element::Picture2};
+  return {Element::Label1, Element::Label4,   Element::Text1,
+          Element::Text1,  Element::Picture1, Element::Picture2};
 }
 
 RowElements TableRowElements(ColorTable table) {
   // The second row's check mark has the lower number.
   return table == ColorTable::kFirst
-             ? RowElements{Element::Label5, Element::Label5, Element::Label6, Element::Picture3,
-                           Element::Picture4}
-             : RowElements{Element::Label11, Element::Label11, Element::Label18, Element::Picture16,
-                           Element::Picture15};
+             ? RowElements{Element::Label8, Element::Label5,   Element::Label5,
+                           Element::Label6, Element::Picture3, Element::Picture4}
+             : RowElements{Element::Label2,  Element::Label11,   Element::Label11,
+                           Element::Label18, Element::Picture16, Element::Picture15};
+}
+
+std::array<CheckPair, 3 + kStepCount> CheckPairs() {
+  std::array<CheckPair, 3 + kStepCount> pairs{};
+  std::size_t n = 0;
+  for (const RowElements& r : {FirmwareRowElements(), TableRowElements(ColorTable::kFirst),
+                               TableRowElements(ColorTable::kSecond)}) {
+    pairs[n++] = {r.blank, r.mark, r.title};
+  }
+  for (std::size_t i = 0; i < kStepCount; ++i) {
+    const StepElements e = ElementsOf(static_cast<Step>(i));
+    pairs[n++] = {e.blank, e.mark, e.label};
+  }
+  return pairs;
 }
 
 Element ButtonElement(Button button) {

@@ -6,6 +6,7 @@
 // rows, the message line and buttons.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -109,6 +110,7 @@ struct StepElements {
 StepElements ElementsOf(Step step);
 
 struct RowElements {
+  Element title;     // the row's name ("New Firmware Ver", "MTD Ver 300")
   Element release;   // the firmware row: the version the release installs
   Element value;     // the firmware row: the printer's version; a table: its version
   Element checksum;  // a table's checksum
@@ -117,6 +119,15 @@ struct RowElements {
 };
 RowElements FirmwareRowElements();
 RowElements TableRowElements(ColorTable table);
+
+// Every check-mark pair: the three rows, then the steps; `label` names what
+// the pair marks.
+struct CheckPair {
+  Element blank;
+  Element mark;
+  Element label;
+};
+std::array<CheckPair, 3 + kStepCount> CheckPairs();
 
 inline constexpr Element kTitleElement = Element::Form1;
 inline constexpr Element kMessageLineElement = Element::Text5;

@@ -12,17 +12,6 @@
 namespace updtool::win32 {
 namespace {
 
-constexpr std::array<IndicatorPair, 8> kPairs{{
-    {Element::Picture1, Element::Picture2, Element::Label1},
-    {Element::Picture3, Element::Picture4, Element::Label8},
-    {Element::Picture16, Element::Picture15, Element::Label2},
-    {Element::Picture5, Element::Picture6, Element::Label12},
-    {Element::Picture7, Element::Picture8, Element::Label13},
-    {Element::Picture9, Element::Picture10, Element::Label14},
-    {Element::Picture11, Element::Picture12, Element::Label15},
-    {Element::Picture13, Element::Picture14, Element::Label16},
-}};
-
 // UI Automation's LiveSetting property, as the property services take it.
 constexpr GUID kLiveSettingProperty = {
     0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
@@ -232,12 +221,8 @@ LRESULT CALLBACK AccessibleSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
 
 }  // namespace
 
-std::span<const IndicatorPair> IndicatorPairs() {
-  return kPairs;
-}
-
 std::wstring IndicatorName(Element e) {
-  for (const IndicatorPair& p : kPairs) {
+  for (const CheckPair& p : CheckPairs()) {
     if (e != p.blank && e != p.mark) continue;
     const std::u16string_view what = Design(p.label).content;
     return std::wstring(what.begin(), what.end()) + (e == p.mark ? L": done" : L": not done");

@@ -15,15 +15,6 @@
 
 namespace updtool::win32 {
 
-// An indicator pair: its blank and its check mark at one place, and the
-// label whose text says what the pair marks (a step, or a version row).
-struct IndicatorPair {
-  Element blank;
-  Element mark;
-  Element label;
-};
-std::span<const IndicatorPair> IndicatorPairs();
-
 // The name of a picture of a pair: what the pair marks and whether it is
 // done ("Firmware is transmitted.: done"). Empty for any other element.
 std::wstring IndicatorName(Element e);

@@ -216,7 +216,7 @@ bool Win32Window::Create(std::vector<ShownText> shown) {
 bool Win32Window::MakeAccessible() {
   // Each picture of a pair is named by what the pair marks and whether it
   // is done; the one shown tells the state.
-  for (const IndicatorPair& p : IndicatorPairs()) {
+  for (const CheckPair& p : CheckPairs()) {
     for (Element e : {p.blank, p.mark}) SetWindowTextW(Control(e), IndicatorName(e).c_str());
   }
   // oleacc names a text box by the static just before it in the z-order
