@@ -44,6 +44,31 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className, std::chrono::milliseconds
   return s.found;
 }
 
+// Has `hwnd` and its children paint what they show now, and waits until
+// they have (or until its thread has been busy for `limit`).
+void RepaintWindow(HWND hwnd, std::chrono::milliseconds limit) {
+  // Each control is sent its paint in turn and has painted when this returns
+  // (the window thread answers at once: it never waits for the logic).
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Then whatever the window still had queued.
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()), &result);
+}
+
+struct VisibleWindows {
+  DWORD pid;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM lp) {
+  auto* v = reinterpret_cast<VisibleWindows*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == v->pid && IsWindowVisible(hwnd)) v->windows.push_back(hwnd);
+  return TRUE;
+}
+
 // Sends a message to another process's window, giving up if it hangs.
 DWORD_PTR Ask(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR result = 0;
@@ -144,13 +169,13 @@ void MainWindow::Close() const {
   PostMessageW(form_, WM_CLOSE, 0, 0);
 }
 void MainWindow::Repaint(std::chrono::milliseconds limit) const {
-  // Each control is sent its paint in turn and has painted when this returns
-  // (the window thread answers at once: it never waits for the logic).
-  RedrawWindow(form_, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  // Then whatever the window still had queued.
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit.count()), &result);
+  RepaintWindow(form_, limit);
+}
+
+void RepaintWindowsOf(DWORD pid, std::chrono::milliseconds limit) {
+  VisibleWindows found{pid, {}};
+  EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&found));
+  for (HWND hwnd : found.windows) RepaintWindow(hwnd, limit);
 }
 
 ResponseProbe::ResponseProbe(HWND window, std::chrono::milliseconds period)

@@ -88,6 +88,11 @@ class ResponseProbe {
 // The value at the fraction `q` (0 to 1) of `times`, sorted; 0 when empty.
 double Percentile(std::vector<double> times, double q);
 
+// Every visible top-level window of the process `pid` (the main window, a
+// message box, the printer selection) paints what it shows now, as
+// MainWindow::Repaint, so that a screenshot shows what they hold.
+void RepaintWindowsOf(DWORD pid, std::chrono::milliseconds limit);
+
 // A message box of the process: its text, and pressing one of its buttons.
 struct MessageBoxView {
   HWND box = nullptr;

@@ -62,7 +62,7 @@ class UpdToolTest : public ::testing::Test {
     window_.Click(Element::Command1);
   }
   void Shot(const wchar_t* name) {
-    if (window_.Handle() != nullptr) window_.Repaint(std::chrono::seconds(5));
+    RepaintWindowsOf(tool_.Id(), std::chrono::seconds(5));
     SaveScreenshot(out_ + L"\\" + name + L".bmp");
   }
   std::string Transcript() { return ReadFile(transcript_); }
