@@ -116,10 +116,6 @@ struct Services {
   ConsoleWindow& window;
   Console& console;
   const ToolConstants& constants;
-  Spooler& spooler = platform.spooler;
-  TkStatApi& api = platform.api;
-  HistoryStore& history = platform.history;
-  UpdateGuard& guard = platform.guard;
 };
 
 // The update's outcome as tkstat reports it.
@@ -175,8 +171,8 @@ class Command {
 
   std::vector<Printer> Printers() {
     std::vector<Printer> all;
-    for (const Text& name : s_.spooler.DeviceNames()) {
-      PortLookup lookup = LookUpPort(s_.spooler, name);
+    for (const Text& name : s_.platform.spooler.DeviceNames()) {
+      PortLookup lookup = LookUpPort(s_.platform.spooler, name);
       // A port the library cannot register would fail every verb with a
       // bare "Error!": judged by the library's own limit, it is not usable.
       if (lookup.problem == PortProblem::kNone && lookup.port.size() >= TKSTAT_PORT_NAME_UNITS) {
@@ -256,12 +252,12 @@ std::optional<int> Command::Open(json& document, std::int32_t* port) {
   if (const int* code = std::get_if<int>(&chosen)) return *code;
   const Printer& printer = std::get<Printer>(chosen);
   document["printer"] = {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}};
-  *port = s_.api.RnInitialize(printer.lookup.port.c_str());
+  *port = s_.platform.api.RnInitialize(printer.lookup.port.c_str());
   if (*port < 0) {
     return Fail(kExitPrinterError,
                 "the library could not register the port " + ToUtf8(printer.lookup.port), document);
   }
-  const std::int32_t status = s_.api.RnGetStatus(*port);
+  const std::int32_t status = s_.platform.api.RnGetStatus(*port);
   document["status"] = {{"code", status}, {"hex", Hex(status)}, {"name", StatusName(status)}};
   if (status == TKSTAT_FAILURE) {
     return Fail(kExitPrinterError, "the printer did not answer the status query", document);
@@ -271,16 +267,16 @@ std::optional<int> Command::Open(json& document, std::int32_t* port) {
 
 json Command::TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port) {
   std::array<char, kTextBufferSize> reply{};
-  const std::int32_t n = (s_.api.*query)(port, reply.data());
+  const std::int32_t n = (s_.platform.api.*query)(port, reply.data());
   if (n < 0) return nullptr;
   updtool::Text bytes = TakeReply(reply.data(), reply.size(), n);
   // Some replies end in the carriage return that closes the payload.
   while (!bytes.empty() && (bytes.back() == u'\r' || bytes.back() == u'\n')) bytes.pop_back();
-  return ToUtf8(Trim(s_.spooler.FromHostCodePage(Narrow(bytes))));
+  return ToUtf8(Trim(s_.platform.spooler.FromHostCodePage(Narrow(bytes))));
 }
 
 json Command::NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port) {
-  const std::int32_t n = (s_.api.*query)(port);
+  const std::int32_t n = (s_.platform.api.*query)(port);
   return n < 0 ? json(nullptr) : json(n);
 }
 
@@ -364,16 +360,15 @@ int Command::Update() {
   const Printer& printer = std::get<Printer>(chosen);
   json doc = {{"printer", {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}}}};
   if (auto refused = Confirm(printer, doc)) return *refused;
-  if (!s_.guard.Acquire()) {
+  if (!s_.platform.guard.Acquire()) {
     doc["result"] = "busy";
     doc["failed_step"] = nullptr;
     return Fail(kExitBusy, "an update is already running on this PC", doc);
   }
 
-  OnePrinterSpooler spooler(s_.spooler, printer.name);
-  Platform platform = s_.platform;
-  Platform onePrinter{spooler,        platform.files,   platform.clock,  platform.api,
-                      platform.guard, platform.history, platform.window, platform.console};
+  const Platform& p = s_.platform;
+  OnePrinterSpooler spooler(p.spooler, printer.name);
+  Platform onePrinter{spooler, p.files, p.clock, p.api, p.guard, p.history, p.window, p.console};
   ToolState state;
   ToolContext ctx = ContextOf(onePrinter, state, s_.constants, "tkstat");
   Form1 form(ctx);
@@ -452,12 +447,9 @@ Verdict Command::Judge(Outcome outcome, Form1& form) {
     case Outcome::kCurrent:
       return {kExitOk, "current", "The firmware and the colour data are already current."};
     case Outcome::kPrinterError:
-      // Start-up ends the program when the library does not register the
-      // port, before it has asked the printer anything.
-      if (form.Ended() && form.Found() == StartupFinding::kNotRun) {
-        return {kExitPrinterError, "printer_error", "the library could not register the port"};
-      }
       return {kExitPrinterError, "printer_error", "the printer reports an error"};
+    case Outcome::kPortRefused:
+      return {kExitPrinterError, "printer_error", "the library could not register the port"};
     case Outcome::kNoPrinter:
       return {kExitNoPrinter, "no_printer", "no usable printer"};
     case Outcome::kPending:
@@ -481,9 +473,9 @@ int Command::Check() {
   }
   const ToolConstants& k = s_.constants;
   std::array<char, kTextBufferSize> reply{};
-  const std::int32_t n = s_.api.RnGetVersion(port, reply.data());
+  const std::int32_t n = s_.platform.api.RnGetVersion(port, reply.data());
   const updtool::Text version = TakeReply(reply.data(), reply.size(), n);
-  const updtool::Text shown = Trim(s_.spooler.FromHostCodePage(Narrow(version)));
+  const updtool::Text shown = Trim(s_.platform.spooler.FromHostCodePage(Narrow(version)));
   json check = {{"firmware_version", n < 0 ? json(nullptr) : json(ToUtf8(shown))},
                 {"release_firmware_version", ToUtf8(k.firmwareVersion)},
                 {"color_data_version", nullptr},
@@ -495,7 +487,7 @@ int Command::Check() {
   };
   const FirmwareFinding firmware = JudgeFirmware(shown, k);
   if (firmware == FirmwareFinding::kCurrent) {
-    const ColorDataReadBack tables = ReadColorData(s_.api, port);
+    const ColorDataReadBack tables = ReadColorData(s_.platform.api, port);
     const auto text = [](const std::optional<updtool::Text>& t) {
       return t ? json(ToUtf8(*t)) : json(nullptr);
     };
@@ -540,7 +532,7 @@ std::string RecordLine(const json& r) {
 // The history is read and its document written as a stream, a record at a
 // time: a history of any length fits in a 32-bit process.
 int Command::History() {
-  const std::string location = s_.history.Location();
+  const std::string location = s_.platform.history.Location();
   // Standard output is written in pieces of about this size.
   constexpr std::size_t kFlushAt = 1 << 16;
   std::string out;
@@ -572,7 +564,7 @@ int Command::History() {
       });
   std::string why;
   const HistoryRead read =
-      s_.history.Read([&](std::string_view piece) { reader.Feed(piece); }, &why);
+      s_.platform.history.Read([&](std::string_view piece) { reader.Feed(piece); }, &why);
   reader.Finish();
 
   int code = kExitOk;

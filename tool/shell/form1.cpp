@@ -84,7 +84,7 @@ void Form1::BeginRecord() {
   }
   r.firmwareBefore = Trim(PrinterText(ctx_, startupVersion_));
   r.colorDataOnly = colorDataOnly_;
-  r.downgrade = found_ == StartupFinding::kNewer;
+  r.downgrade = newer_;
   if (colorDataOnly_) r.firmwareAfter = r.firmwareBefore;
   r.tables[0].file = k.colorFile300;
   r.tables[1].file = k.colorFile600;
@@ -157,7 +157,6 @@ void Form1::Startup() {
   ctx_.view.SetButton(Button::kStart, false);
   const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
   if (!IsAcceptedStatus(status)) {
-    found_ = StartupFinding::kPrinterError;
     ShowPrinterError(status);
     return;
   }
@@ -191,7 +190,7 @@ void Form1::RegisterPort() {
   st.port = ctx_.api.RnInitialize(portName_.c_str());
   if (st.port < 0) {
     ctx_.window.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
-    EndProgram(ctx_.window, Outcome::kPrinterError);
+    EndProgram(ctx_.window, Outcome::kPortRefused);
   }
 }
 
@@ -203,12 +202,10 @@ void Form1::OfferColorData() {
   view.SetMessage(colorDataOnly_ ? MessageKind::kColorDataDue : MessageKind::kUpToDate);
   view.ChangeFirmware([](FirmwareRow& row) { row.done = true; });
   if (!colorDataOnly_) {
-    found_ = StartupFinding::kCurrent;
     outcome_ = Outcome::kCurrent;
     view.SetButton(Button::kEnd, true);
     return;
   }
-  found_ = StartupFinding::kColorDataDue;
   view.SetButton(Button::kEnd, false);
   view.Refresh();
   view.SetButton(Button::kStart, true);
@@ -219,7 +216,6 @@ void Form1::OfferFirmware(FirmwareFinding firmware) {
   view.ChangeFirmware([](FirmwareRow& row) { row.printerTone = Tone::kBad; });
   if (firmware == FirmwareFinding::kOtherModel) {
     // Nothing of this release is written to another model.
-    found_ = StartupFinding::kOtherModel;
     outcome_ = Outcome::kOtherModel;
     view.SetMessage(MessageKind::kModelError);
     view.SetButton(Button::kEnd, true);
@@ -230,11 +226,10 @@ void Form1::OfferFirmware(FirmwareFinding firmware) {
                             : kFalse;
   view.SetButton(Button::kEnd, false);
   if (firmware == FirmwareFinding::kNewer) {
-    found_ = StartupFinding::kNewer;
+    newer_ = true;
     outcome_ = Outcome::kNewer;
     view.SetMessage(MessageKind::kNewerFirmware);
   } else {
-    found_ = StartupFinding::kUpdateDue;
     view.SetMessage(MessageKind::kUpdateDue);
   }
   view.Refresh();
@@ -277,7 +272,7 @@ void Form1::Start() {
   UpdateView& view = ctx_.view;
   // Taking the printer back to older firmware is the user's choice, asked
   // before anything is sent or shown; No leaves everything as it was.
-  if (found_ == StartupFinding::kNewer && !ConfirmDowngrade()) return;
+  if (newer_ && !ConfirmDowngrade()) return;
   starting_ = true;
 
   view.SetButton(Button::kStart, false);
@@ -285,14 +280,18 @@ void Form1::Start() {
   view.SetCourse(UpdateCourse::kRunning);
   // Writing the colour data only, the firmware row keeps what start-up
   // confirmed.
-  if (!colorDataOnly_) view.ChangeFirmware([](FirmwareRow& row) { row.printer.clear(); });
+  if (!colorDataOnly_) {
+    view.ChangeFirmware([](FirmwareRow& row) {
+      row.printer.clear();
+      row.done = false;
+    });
+  }
   view.SetMessage(MessageKind::kNone);
   view.ChangeTable(ColorTable::kFirst, [](TableRow& row) {
     row.versionTone = Tone::kPlain;
     row.checksumTone = Tone::kPlain;
+    row.done = false;
   });
-  if (!colorDataOnly_) view.ChangeFirmware([](FirmwareRow& row) { row.done = false; });
-  view.ChangeTable(ColorTable::kFirst, [](TableRow& row) { row.done = false; });
   view.Refresh();
 
   const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);

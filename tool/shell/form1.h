@@ -35,22 +35,11 @@ struct ColorDataReadBack {
 };
 ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port);
 
-// What start-up found, for those who report it (tkstat's exit code).
-enum class StartupFinding : std::uint8_t {
-  kNotRun,        // start-up has not finished
-  kPrinterError,  // the status was not accepted (or no port was registered)
-  kCurrent,       // firmware and colour data are this release's
-  kUpdateDue,     // START writes the firmware and the colour data
-  kColorDataDue,  // START writes the colour data only
-  kNewer,         // update due, but the printer's firmware is newer: START asks first
-  kOtherModel,    // the printer is of another model: nothing is offered
-};
-
 class Form1 final : public Form1Events {
  public:
   explicit Form1(ToolContext& ctx) : ctx_(ctx), module2_(ctx.api, ctx.state) {}
 
-  // Each entry returns what has come of the run so far (Result()).
+  // Each entry returns what has come of the run so far.
   // Start-up: initial display, printer detection and choice, port
   // registration, status and version check.
   Outcome Load();
@@ -62,11 +51,9 @@ class Form1 final : public Form1Events {
   Outcome CloseCommand() override;
 
   bool Ended() const { return ended_; }
-  Outcome Result() const { return outcome_; }
   // What the message box said that came with the end of the program, if
   // one did (the library that could not be bound).
   const Text& EndedSaying() const { return endedSaying_; }
-  StartupFinding Found() const { return found_; }
   const UpdateModel& Model() const { return ctx_.view.Model(); }
   // The firmware version start-up read, in the tool's text.
   Text PrinterVersion() { return PrinterText(ctx_, startupVersion_); }
@@ -119,7 +106,8 @@ class Form1 final : public Form1Events {
   // Start-up found the firmware current and the colour data not: START
   // writes the tables only.
   bool colorDataOnly_ = false;
-  StartupFinding found_ = StartupFinding::kNotRun;
+  // Start-up found the printer's firmware newer: START asks first.
+  bool newer_ = false;
   Outcome outcome_ = Outcome::kPending;
   Text endedSaying_;
   // The version start-up read, as the printer sent it.

@@ -15,7 +15,6 @@ class UpdateView {
   explicit UpdateView(Window& window) : window_(window) {}
 
   const UpdateModel& Model() const { return model_; }
-  Window& window() { return window_; }
 
   void SetTitle(Text title) {
     model_.title = std::move(title);

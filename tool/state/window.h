@@ -39,7 +39,8 @@ enum class Outcome : std::uint8_t {
   kDataFileError,  // START stopped before sending: a data file is not usable
   kStopped,        // START's update stopped at a failed step
   kEnded,          // the update was ended midway (END, or the close command as END)
-  kPrinterError,   // the printer's status was not accepted, or its port not registered
+  kPrinterError,   // the printer's status was not accepted
+  kPortRefused,    // the library did not register the printer's port
   kNoPrinter,      // no usable printer, and the user chose to end
   kOtherModel,     // the printer is of another model: nothing was offered
   kNewer,          // the printer's firmware is newer, and it was not taken back

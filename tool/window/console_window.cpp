@@ -75,7 +75,6 @@ void ConsoleWindow::ShowProgress(std::int32_t value) {
 }
 
 MessageAnswer ConsoleWindow::MessageBox(const Text& text, MessageButtons buttons) {
-  messages_.push_back(text);
   Line(OneLine(text));
   switch (buttons) {
     case MessageButtons::kAbortRetryIgnore:
@@ -106,8 +105,7 @@ void ConsoleWindow::Refresh() {
   events_->CloseCommand();
 }
 
-void ConsoleWindow::EndProgram() {
-  ended_ = true;
-}
+// Nothing to close: tkstat goes on to report once the logic has unwound.
+void ConsoleWindow::EndProgram() {}
 
 }  // namespace updtool

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "state/console.h"
 #include "state/window.h"
@@ -29,11 +28,8 @@ class ConsoleWindow final : public Window {
   // Ends a bar that is being drawn, so that the next output starts a line.
   void FinishOutput();
 
-  bool ended() const { return ended_; }
   std::int32_t progress() const { return progress_; }
   bool endEnabled() const { return endEnabled_; }
-  // The texts of the message boxes shown, in order.
-  const std::vector<Text>& messages() const { return messages_; }
 
   void ShowTitle(const Text&) override {}
   void ShowStep(Step step, StepState state) override;
@@ -59,9 +55,7 @@ class ConsoleWindow final : public Window {
   bool endEnabled_ = false;
   std::string step_;  // the step under way, for the bar
   bool barOpen_ = false;
-  bool ended_ = false;
   bool yes_ = false;
-  std::vector<Text> messages_;
   Text choice_;
 };
 

@@ -9,34 +9,32 @@ ElementWindow::ElementWindow() {
   }
 }
 
+template <typename T, typename Set>
+void ElementWindow::Change(Element e, T ElementState::*field, const T& value, Set set) {
+  T& shown = State(e).*field;
+  if (shown == value) return;
+  shown = value;
+  (this->*set)(e, value);
+}
+
 void ElementWindow::Caption(Element e, const Text& text) {
-  if (State(e).caption == text) return;
-  State(e).caption = text;
-  SetCaption(e, text);
+  Change(e, &ElementState::caption, text, &ElementWindow::SetCaption);
 }
 
 void ElementWindow::ForeColor(Element e, Color color) {
-  if (State(e).color == color) return;
-  State(e).color = color;
-  SetForeColor(e, color);
+  Change(e, &ElementState::color, color, &ElementWindow::SetForeColor);
 }
 
 void ElementWindow::Bold(Element e, bool bold) {
-  if (State(e).bold == bold) return;
-  State(e).bold = bold;
-  SetBold(e, bold);
+  Change(e, &ElementState::bold, bold, &ElementWindow::SetBold);
 }
 
 void ElementWindow::Visible(Element e, bool visible) {
-  if (State(e).visible == visible) return;
-  State(e).visible = visible;
-  SetVisible(e, visible);
+  Change(e, &ElementState::visible, visible, &ElementWindow::SetVisible);
 }
 
 void ElementWindow::Enabled(Element e, bool enabled) {
-  if (State(e).enabled == enabled) return;
-  State(e).enabled = enabled;
-  SetEnabled(e, enabled);
+  Change(e, &ElementState::enabled, enabled, &ElementWindow::SetEnabled);
 }
 
 void ElementWindow::Pair(Element blank, Element mark, bool done) {

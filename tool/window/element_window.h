@@ -43,6 +43,10 @@ class ElementWindow : public Window {
   virtual void SetEnabled(Element e, bool enabled) = 0;
 
  private:
+  // Keeps `value` in the element's `field` and hands it to `set`, when it
+  // changes something.
+  template <typename T, typename Set>
+  void Change(Element e, T ElementState::*field, const T& value, Set set);
   void Caption(Element e, const Text& text);
   void ForeColor(Element e, Color color);
   void Bold(Element e, bool bold);

@@ -113,7 +113,7 @@ struct RowElements {
   Element title;     // the row's name ("New Firmware Ver", "MTD Ver 300")
   Element release;   // the firmware row: the version the release installs
   Element value;     // the firmware row: the printer's version; a table: its version
-  Element checksum;  // a table's checksum
+  Element checksum;  // a table's checksum (the firmware row has none: its value box again)
   Element blank;
   Element mark;
 };

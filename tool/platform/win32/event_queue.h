@@ -17,7 +17,6 @@ enum class EventKind : std::uint8_t {
   kClose,        // Form1's close command
   kDialogOk,     // frmPortSetting's OK (or Enter)
   kDialogClose,  // frmPortSetting's close box, Cancel or Esc
-  kWake,         // nothing: wakes the logic's thread to see that it is to stop
 };
 
 struct Event {

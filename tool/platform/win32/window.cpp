@@ -264,11 +264,11 @@ int Win32Window::Run(Form1Events& events, std::function<void()> load) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) break;  // the logic has ended the program
     if (got == -1) {
-      // The loop cannot go on: the logic stops once it is idle, as it would
-      // at the close command, never in the middle of an update.
+      // The loop cannot go on: the logic gets the close command, and its
+      // thread stops once the event in hand is done, never in the middle of
+      // an update.
       queue_.Push({EventKind::kClose});
       ended_ = true;
-      queue_.Push({EventKind::kWake});
       break;
     }
     if (HandleKeys(msg)) continue;
@@ -299,7 +299,7 @@ bool Win32Window::HandleKeys(MSG& msg) {
       return true;
     }
     for (Element button : {Element::Command1, Element::Command2}) {
-      if (focus == Control(button) && IsWindowEnabled(focus)) {
+      if (focus == Control(button)) {
         queue_.Push({EventKind::kClick, button});
         return true;
       }
@@ -330,8 +330,6 @@ void Win32Window::Dispatch(const Event& event) {
       break;
     case EventKind::kDialogClose:
       Invoke([&] { CloseDialog(); });  // the choice stays as it was
-      break;
-    case EventKind::kWake:
       break;
   }
 }
