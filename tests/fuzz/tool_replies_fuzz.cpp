@@ -63,7 +63,7 @@ class FuzzWindow final : public updtool::Window {
     if (value < 0 || value > 100) __builtin_trap();
   }
   void ShowCourse(updtool::UpdateCourse) override { Use(); }
-  updtool::MessageAnswer MessageBox(const Text&, updtool::MessageButtons buttons) override {
+  updtool::MessageAnswer Ask(const Text&, updtool::MessageButtons buttons) override {
     Use();
     // The only such box says that no printer was found; this spooler always
     // has one.

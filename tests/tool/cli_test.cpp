@@ -383,7 +383,7 @@ TEST(TkstatVerbs, LibraryThatWillNotLoadNamesTheMissingFile) {
     Cli t;
     NoLibrary loader;
     loader.missing = c.missing;
-    BoundTkStat bound(loader, t.window);
+    BoundTkStat bound(loader);
     Platform withBound{t.spooler, t.files,        t.clock,  bound,
                        t.guard,   t.historyStore, t.window, &t.console};
     // A verb of its own, and the update, whose start-up ends the program.

@@ -88,8 +88,7 @@ TEST(BoundTkStat, LoadsAtFirstCallAndBindsEachEntryAtItsOwn) {
   TableLoader loader;
   loader.entries["RnGetStatus"] = reinterpret_cast<EntryAddress>(&StatusEntry);
   loader.entries["RnGetVersion"] = reinterpret_cast<EntryAddress>(&VersionEntry);
-  FakeWindow window;
-  BoundTkStat api(loader, window);
+  BoundTkStat api(loader);
   EXPECT_TRUE(loader.log.empty());
 
   EXPECT_EQ(api.RnGetStatus(3), 0x10001);
@@ -101,21 +100,21 @@ TEST(BoundTkStat, LoadsAtFirstCallAndBindsEachEntryAtItsOwn) {
   EXPECT_EQ(api.RnGetVersion(4, text), 7);
   EXPECT_EQ(loader.log,
             (std::vector<std::string>{"load tkstat.dll", "find RnGetStatus", "find RnGetVersion"}));
-  EXPECT_TRUE(window.messages.empty());
 }
 
-TEST(BoundTkStat, MissingLibraryOrEntryStopsTheProgram) {
+TEST(BoundTkStat, MissingLibraryOrEntryIsReportedWithWhatToSay) {
   for (const bool libraryLoads : {false, true}) {
     SCOPED_TRACE(libraryLoads);
     TableLoader loader;
     loader.loads = libraryLoads;
-    FakeWindow window;
-    BoundTkStat api(loader, window);
-    EXPECT_THROW(api.RnGetSerialNo(1, nullptr), ProgramEnded);
-    EXPECT_TRUE(window.ended);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(Narrow(window.messages[0]).find(libraryLoads ? "RnGetSerialNo" : "tkstat.dll"),
-              std::string::npos);
+    BoundTkStat api(loader);
+    try {
+      api.RnGetSerialNo(1, nullptr);
+      ADD_FAILURE() << "no LibraryUnbound";
+    } catch (const LibraryUnbound& e) {
+      EXPECT_NE(Narrow(e.said).find(libraryLoads ? "RnGetSerialNo" : "tkstat.dll"),
+                std::string::npos);
+    }
   }
 }
 

@@ -658,8 +658,9 @@ int RunVerb(Services& services, const Options& o) {
     if (o.verb == "update") return command.Update();
     if (o.verb == "check") return command.Check();
     return command.History();
-  } catch (const ProgramEnded& e) {
-    // The library could not be bound; the window has said why.
+  } catch (const LibraryUnbound& e) {
+    // The library could not be bound: said as the window would say it.
+    services.window.Ask(e.said, MessageButtons::kOk);
     services.window.FinishOutput();
     if (o.json) {
       services.console.Out(Dump(json({{"schema", history::kSchemaVersion},

@@ -29,8 +29,16 @@ Outcome Form1::Enter(Body&& body) {
   };
   const bool outermost = depth_ == 0;
   try {
-    Depth guard(depth_);
-    body();
+    try {
+      Depth guard(depth_);
+      body();
+    } catch (const LibraryUnbound& e) {
+      if (!outermost) throw;
+      // The library cannot be bound: nothing more can be asked of the
+      // printer, so the program ends once the user has read why.
+      ctx_.dialogs.Ask(e.said, MessageButtons::kOk);
+      EndProgram(ctx_.dialogs, Outcome::kLibraryError, e.said);
+    }
   } catch (const ProgramEnded& e) {
     if (!outermost) throw;
     ended_ = true;
@@ -67,7 +75,7 @@ void Form1::Unload() {
   }
   // Nothing is said to the library: its port stays registered until it is
   // unloaded with the process.
-  EndProgram(ctx_.window, outcome_);
+  EndProgram(ctx_.dialogs, outcome_);
 }
 
 void Form1::BeginRecord() {
@@ -139,9 +147,9 @@ bool Form1::DetectPrinters() {
     }
     if (st.PrinterCount != 0) return true;
 
-    switch (ctx_.window.MessageBox(kNoPrinterMessage, MessageButtons::kAbortRetryIgnore)) {
+    switch (ctx_.dialogs.Ask(kNoPrinterMessage, MessageButtons::kAbortRetryIgnore)) {
       case MessageAnswer::kAbort:
-        EndProgram(ctx_.window, Outcome::kNoPrinter);
+        EndProgram(ctx_.dialogs, Outcome::kNoPrinter);
       case MessageAnswer::kRetry:
         continue;
       default:
@@ -182,15 +190,15 @@ void Form1::RegisterPort() {
     // OK.
     const std::span<const Text> names(st.PrinterName.data(),
                                       static_cast<std::size_t>(st.PrinterCount));
-    if (const auto chosen = ctx_.window.ChoosePrinter(names)) {
+    if (const auto chosen = ctx_.dialogs.ChoosePrinter(names)) {
       st.PrinterIndex = static_cast<std::int16_t>(*chosen);
     }
   }
   portName_ = GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
   st.port = ctx_.api.RnInitialize(portName_.c_str());
   if (st.port < 0) {
-    ctx_.window.MessageBox(kRegisterErrorMessage, MessageButtons::kOk);
-    EndProgram(ctx_.window, Outcome::kPortRefused);
+    ctx_.dialogs.Ask(kRegisterErrorMessage, MessageButtons::kOk);
+    EndProgram(ctx_.dialogs, Outcome::kPortRefused);
   }
 }
 
@@ -259,7 +267,7 @@ bool Form1::ColorDataCurrent() {
 bool Form1::ConfirmDowngrade() {
   const Text question =
       DowngradeQuestion(Trim(PrinterText(ctx_, startupVersion_)), ctx_.constants.firmwareVersion);
-  return ctx_.window.MessageBox(question, MessageButtons::kYesNo) == MessageAnswer::kYes;
+  return ctx_.dialogs.Ask(question, MessageButtons::kYesNo) == MessageAnswer::kYes;
 }
 
 void Form1::ShowPrinterError(std::int32_t status) {
@@ -333,7 +341,7 @@ bool Form1::RunUpdate() {
   if (!files.Ok()) {
     NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed, files.failure);
     outcome_ = Outcome::kDataFileError;
-    ctx_.window.MessageBox(files.failure, MessageButtons::kOk);
+    ctx_.dialogs.Ask(files.failure, MessageButtons::kOk);
     if (firmware) {
       ShowFailure(ctx_, Step::kPrepare, MessageKind::kDataFileError);
     } else {

@@ -24,9 +24,7 @@ Fn BoundTkStat::Bind(Fn& slot, const char* name) {
 }
 
 void BoundTkStat::Fail(std::u16string_view message, std::string_view name) {
-  const Text said = Text(message) + Widen(name);
-  window_.MessageBox(said, MessageButtons::kOk);
-  EndProgram(window_, Outcome::kLibraryError, said);
+  throw LibraryUnbound{Text(message) + Widen(name)};
 }
 
 // The arguments as the library takes them: the port name in the platform's

@@ -1,7 +1,8 @@
 // The library bound at run time: "tkstat.dll" is loaded at the first call of
 // any entry, and each entry is looked up by its name at its own first call;
 // later calls use the address found then. A library or an entry that cannot
-// be found stops the program with an error message.
+// be found throws LibraryUnbound with the message to show; the logic shows
+// it and ends the program.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <string_view>
 
 #include "state/tkstat_api.h"
-#include "state/window.h"
 #include "tkstat.h"
 
 namespace updtool {
@@ -42,9 +42,7 @@ inline constexpr char16_t kMissingDependencyTail[] = u", which is missing or can
 
 class BoundTkStat final : public TkStatApi {
  public:
-  // `window` shows the error message and ends the program on a failed
-  // load or lookup.
-  BoundTkStat(ModuleLoader& loader, Window& window) : loader_(loader), window_(window) {}
+  explicit BoundTkStat(ModuleLoader& loader) : loader_(loader) {}
 
 #define TK_TOOL_X(name, core, shape) std::int32_t name(TK_PARAMS_##shape) override;
 #define TKSTAT_ENTRY TK_TOOL_ROW
@@ -60,7 +58,6 @@ class BoundTkStat final : public TkStatApi {
   [[noreturn]] void Fail(std::u16string_view message, std::string_view name);
 
   ModuleLoader& loader_;
-  Window& window_;
   ModuleHandle module_ = nullptr;
 
   // Each entry's address, bound at its first call.

@@ -18,15 +18,28 @@
 namespace updtool {
 
 struct ToolContext {
-  Window& window;
+  ToolContext(Window& window, Spooler& spoolerOf, Clock& clockOf, Files& filesOf,
+              TkStatApi& library, ToolState& toolState, ToolConstants release = {})
+      : dialogs(window),
+        spooler(spoolerOf),
+        clock(clockOf),
+        files(filesOf),
+        api(library),
+        state(toolState),
+        constants(std::move(release)),
+        view(window) {}
+
+  // Message boxes, the printer choice and the end of the program; the rest
+  // of the window is reached through `view`.
+  Dialogs& dialogs;
   Spooler& spooler;
   Clock& clock;
   Files& files;
   TkStatApi& api;
   ToolState& state;
-  ToolConstants constants{};
-  // The update's model, shown on `window`.
-  UpdateView view{window};
+  ToolConstants constants;
+  // The update's model, shown on the window.
+  UpdateView view;
   // Where a finished update is recorded (none: not recorded), and the name
   // the record gives the program.
   UpdateHistory* history = nullptr;
@@ -39,15 +52,11 @@ struct ToolContext {
 // under the name `program`.
 inline ToolContext ContextOf(Platform& platform, ToolState& state, ToolConstants constants,
                              const char* program) {
-  return {.window = platform.window,
-          .spooler = platform.spooler,
-          .clock = platform.clock,
-          .files = platform.files,
-          .api = platform.api,
-          .state = state,
-          .constants = std::move(constants),
-          .history = &platform.history,
-          .program = program};
+  ToolContext ctx(platform.window, platform.spooler, platform.clock, platform.files, platform.api,
+                  state, std::move(constants));
+  ctx.history = &platform.history;
+  ctx.program = program;
+  return ctx;
 }
 
 // A text the printer sent, as a library query leaves it (one unit per

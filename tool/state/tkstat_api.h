@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace updtool {
 
@@ -41,6 +42,13 @@ inline constexpr std::size_t kTextBufferSize = 4089;
   TK_TOOL_ENTRY_##tool(name, core, shape)
 #define TK_TOOL_ENTRY_0(name, core, shape)
 #define TK_TOOL_ENTRY_1(name, core, shape) TK_TOOL_X(name, core, shape)
+
+// Thrown by a seam whose library, or one of its entries, cannot be bound:
+// what to tell the user ("Cannot load the library tkstat.dll"). Whoever
+// shows it ends the program; no entry has been called.
+struct LibraryUnbound {
+  std::u16string said;
+};
 
 class TkStatApi {
  public:

@@ -12,7 +12,7 @@ namespace updtool {
 
 class UpdateView {
  public:
-  explicit UpdateView(Window& window) : window_(window) {}
+  explicit UpdateView(Display& window) : window_(window) {}
 
   const UpdateModel& Model() const { return model_; }
 
@@ -54,7 +54,7 @@ class UpdateView {
   void Refresh() { window_.Refresh(); }
 
  private:
-  Window& window_;
+  Display& window_;
   UpdateModel model_;
 };
 

@@ -2,8 +2,8 @@
 
 namespace updtool {
 
-void EndProgram(Window& window, Outcome outcome, Text said) {
-  window.EndProgram();
+void EndProgram(Dialogs& dialogs, Outcome outcome, Text said) {
+  dialogs.EndProgram();
   throw ProgramEnded{outcome, std::move(said)};
 }
 

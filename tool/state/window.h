@@ -1,11 +1,13 @@
-// The window as the tool's logic sees it, in the update's own terms: its
-// title, the steps, the firmware row and the two table rows, the message
-// line, the progress, the buttons, message boxes and the printer choice.
-// The window is humble: it shows what it is handed and forwards clicks;
-// every decision is in the logic, which never reads a window back.
+// The window as the tool's logic sees it, in the update's own terms, in two
+// parts: the display (its title, the steps, the firmware row and the two
+// table rows, the message line, the progress, the buttons), which the logic
+// reaches only through UpdateView, its model; and the dialogs (message
+// boxes, the printer choice) and the end of the program. The window is
+// humble: it shows what it is handed and forwards clicks; every decision is
+// in the logic, which never reads a window back.
 //
 // Ending the program: the logic ends the program only through
-// EndProgram(Window&, ...) below, which calls Window::EndProgram and then
+// EndProgram(Dialogs&, ...) below, which calls Dialogs::EndProgram and then
 // throws ProgramEnded. The exception unwinds whatever is running (a
 // transfer, a wait, a nested click handler) up to the outermost entry of
 // the logic (Form1's Load, Click or CloseCommand), which swallows it and
@@ -17,12 +19,6 @@
 #include <span>
 
 #include "state/update_model.h"
-
-// Where the Windows headers come first, their MessageBox macro would rename
-// Window::MessageBox in that file alone.
-#ifdef MessageBox
-#undef MessageBox
-#endif
 
 namespace updtool {
 
@@ -59,9 +55,10 @@ class Form1Events {
   virtual Outcome CloseCommand() = 0;
 };
 
-class Window {
+// What the update shows. Each call shows one part of the model as it now is.
+class Display {
  public:
-  virtual ~Window() = default;
+  virtual ~Display() = default;
 
   virtual void ShowTitle(const Text& title) = 0;
   virtual void ShowStep(Step step, StepState state) = 0;
@@ -73,25 +70,35 @@ class Window {
   virtual void ShowProgress(std::int32_t value) = 0;
   virtual void ShowCourse(UpdateCourse course) = 0;
 
+  // Processes pending window events so that the changes so far show. A
+  // click or a close command that is pending is handed to Form1's handlers
+  // before this returns; they may end the program, in which case this call
+  // does not return normally (ProgramEnded unwinds).
+  virtual void Refresh() = 0;
+};
+
+// The modal dialogs the logic opens, and the end of the program.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
   // A modal message box with no title of its own (the host shows the
   // application title). Blocks until a button is pressed; returns it.
-  virtual MessageAnswer MessageBox(const Text& text, MessageButtons buttons) = 0;
+  virtual MessageAnswer Ask(const Text& text, MessageButtons buttons) = 0;
 
   // The printer-choice dialog, modal: lists `printers` with the first
   // selected; the list position confirmed with OK, or nothing when the
   // dialog was closed without OK.
   virtual std::optional<std::size_t> ChoosePrinter(std::span<const Text> printers) = 0;
 
-  // Processes pending window events so that the changes so far show. A
-  // click or a close command that is pending is handed to Form1's handlers
-  // before this returns; they may end the program, in which case this call
-  // does not return normally (ProgramEnded unwinds).
-  virtual void Refresh() = 0;
-
   // The logic has ended the program: nothing of it runs any more. See the
-  // file comment: callers use EndProgram(Window&, ...), never this directly.
+  // file comment: callers use EndProgram(Dialogs&, ...), never this directly.
   virtual void EndProgram() = 0;
 };
+
+// A window is both; the platform and the tests implement it, and the logic
+// takes its two parts apart (ToolContext).
+class Window : public Display, public Dialogs {};
 
 // Unwinds the logic after the program has ended, with why it ended and,
 // where a message box told the user, what it said.
@@ -100,7 +107,7 @@ struct ProgramEnded {
   Text said;
 };
 
-// Ends the program: Window::EndProgram, then ProgramEnded. Never returns.
-[[noreturn]] void EndProgram(Window& window, Outcome outcome, Text said = {});
+// Ends the program: Dialogs::EndProgram, then ProgramEnded. Never returns.
+[[noreturn]] void EndProgram(Dialogs& dialogs, Outcome outcome, Text said = {});
 
 }  // namespace updtool

@@ -74,7 +74,7 @@ void ConsoleWindow::ShowProgress(std::int32_t value) {
   DrawProgress();
 }
 
-MessageAnswer ConsoleWindow::MessageBox(const Text& text, MessageButtons buttons) {
+MessageAnswer ConsoleWindow::Ask(const Text& text, MessageButtons buttons) {
   Line(OneLine(text));
   switch (buttons) {
     case MessageButtons::kAbortRetryIgnore:

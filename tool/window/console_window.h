@@ -39,7 +39,7 @@ class ConsoleWindow final : public Window {
   void ShowButton(Button button, bool enabled) override;
   void ShowProgress(std::int32_t value) override;
   void ShowCourse(UpdateCourse) override {}
-  MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
+  MessageAnswer Ask(const Text& text, MessageButtons buttons) override;
   std::optional<std::size_t> ChoosePrinter(std::span<const Text> printers) override;
   void Refresh() override;
   void EndProgram() override;

@@ -50,7 +50,7 @@ void FakeWindow::ShowCourse(UpdateCourse c) {
   course = c;
 }
 
-MessageAnswer FakeWindow::MessageBox(const Text& text, MessageButtons buttons) {
+MessageAnswer FakeWindow::Ask(const Text& text, MessageButtons buttons) {
   Record("message " + Narrow(text));
   messages.push_back(text);
   if (answers_.empty()) {

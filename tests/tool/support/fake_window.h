@@ -48,7 +48,7 @@ class FakeWindow final : public ElementWindow {
   // Window.
   void ShowProgress(std::int32_t value) override;
   void ShowCourse(UpdateCourse c) override;
-  MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
+  MessageAnswer Ask(const Text& text, MessageButtons buttons) override;
   std::optional<std::size_t> ChoosePrinter(std::span<const Text> printers) override;
   void Refresh() override;
   void EndProgram() override;

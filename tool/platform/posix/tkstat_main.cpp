@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   RealClock clock;
   FolderFiles files;
   FolderLoader loader;
-  BoundTkStat api(loader, window);
+  BoundTkStat api(loader);
   FileHistory history(console);
   LockGuard guard;
   Platform platform{spooler, files, clock, api, guard, history, window, &console};

@@ -60,7 +60,7 @@ class Win32Platform {
  public:
   Win32Platform(Window& window, Console* console,
                 std::function<void(const std::string&)> onHistoryError)
-      : api_(loader_, window), history_(std::move(onHistoryError)), platform_{spooler_, files_,
+      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_,
                                                                               clock_,   api_,
                                                                               guard_,   history_,
                                                                               window,   console} {}

@@ -394,7 +394,7 @@ void Win32Window::ShowCourse(UpdateCourse course) {
   });
 }
 
-MessageAnswer Win32Window::MessageBox(const Text& text, MessageButtons buttons) {
+MessageAnswer Win32Window::Ask(const Text& text, MessageButtons buttons) {
   // No title of the box's own: the application's title shows.
   const std::wstring title = Wide(kApplicationTitle);
   UINT type = MB_OK;

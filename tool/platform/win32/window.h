@@ -19,8 +19,6 @@
 #pragma once
 
 #include <windows.h>
-// The logic's Window::MessageBox, not the API macro.
-#undef MessageBox
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
 #endif
@@ -77,7 +75,7 @@ class Win32Window final : public ElementWindow {
 
   void ShowProgress(std::int32_t value) override;
   void ShowCourse(UpdateCourse course) override;
-  MessageAnswer MessageBox(const Text& text, MessageButtons buttons) override;
+  MessageAnswer Ask(const Text& text, MessageButtons buttons) override;
   std::optional<std::size_t> ChoosePrinter(std::span<const Text> printers) override;
   void Refresh() override;
   void EndProgram() override;
