@@ -93,7 +93,7 @@ TEST_F(StartupTest, InitialDisplayAndReadyState) {
   EXPECT_FALSE(W(E::Command2).enabled);
   EXPECT_EQ(rig.state.port, 1);
   EXPECT_EQ(rig.state.PrinterCount, 1);
-  EXPECT_EQ(rig.state.ppos_set, kFalse);
+  EXPECT_FALSE(rig.state.ppos_set);
   EXPECT_EQ(api.Entries(),
             (std::vector<std::string>{"RnInitialize", "RnGetStatus", "RnGetVersion"}));
   EXPECT_EQ(api.calls[0].data, "USB001");
@@ -272,7 +272,7 @@ TEST_F(StartupTest, GateRunsOnlyForTheHr30Target) {
     r.spooler.printers = {Usable("P", "USB001")};
     r.form.Load();
     EXPECT_EQ(a.Count("RnGetSerialNo"), hr30 ? 1u : 0u);
-    EXPECT_EQ(r.state.ppos_set, hr30 ? kTrue : kFalse);
+    EXPECT_EQ(r.state.ppos_set, hr30);
     EXPECT_EQ(r.window[E::Form1].caption, hr30 ? u"HR30 Version Up Tool" : u"HR70 Version Up Tool");
   }
 }

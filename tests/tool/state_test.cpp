@@ -21,7 +21,7 @@ TEST(ToolState, StartsEmpty) {
   EXPECT_EQ(s.PrinterCount, 0);
   EXPECT_EQ(s.PrinterIndex, 0);
   EXPECT_EQ(s.port, 0);
-  EXPECT_EQ(s.ppos_set, kFalse);
+  EXPECT_FALSE(s.ppos_set);
 }
 
 TEST(Elements, EachCheckMarkSitsOnItsBlank) {

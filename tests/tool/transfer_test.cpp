@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "plan/update_plan.h"
 #include "state/text.h"
 #include "tool_rig.h"
-#include "transfer/color_data_transfer.h"
-#include "transfer/firmware_transfer.h"
-#include "transfer/update_failure.h"
 
 namespace updtool {
 namespace {
@@ -40,6 +38,36 @@ std::vector<std::string> Bar(const testing::FakeWindow& w) {
 bool Logged(const testing::FakeWindow& w, const std::string& line) {
   return std::find(w.log.begin(), w.log.end(), line) != w.log.end();
 }
+
+std::vector<const PlanRow*> Rows(std::initializer_list<const char*> names) {
+  std::vector<const PlanRow*> rows;
+  for (const char* name : names) rows.push_back(RowNamed(name));
+  return rows;
+}
+
+// The firmware transfer: the plan's rows from the update mode to the
+// version read back, with `image` as the pre-flight read it. True when
+// every one was done.
+bool TransferFirmware(ToolRig& r, const LoadedFile& image) {
+  PlanRunner plan(r.ctx, r.form.PposAdjust(), {});
+  plan.Files().firmware = image;
+  const bool done =
+      plan.Run(Rows({kStepRewriteMode, kStepFirmwareTransmit, kStepRestart, kStepFirmwareVersion}))
+          .done;
+  if (done) plan.Finish();
+  return done;
+}
+
+// One table's row of the plan, or both tables' in one run.
+struct Tables {
+  explicit Tables(ToolRig& r) : plan(r.ctx, r.form.PposAdjust(), {}) {}
+  bool Run(ColorTable table, const LoadedFile& data) {
+    const bool first = table == ColorTable::kFirst;
+    (first ? plan.Files().table300 : plan.Files().table600) = data;
+    return plan.Run(Rows({first ? kStepColorTable1 : kStepColorTable2})).done;
+  }
+  PlanRunner plan;
+};
 
 // What START leaves on the window before a transfer: every pair pending,
 // the expected values in their labels, both buttons disabled.
@@ -90,7 +118,7 @@ class TransferTest : public ::testing::Test {
 
 TEST_F(TransferTest, FirmwareRunsItsStepsInOrder) {
   ScriptFirmware({0x10001});
-  EXPECT_TRUE(TransferFirmware(rig.ctx, Loaded(std::string(64, 'F'))));
+  EXPECT_TRUE(TransferFirmware(rig, Loaded(std::string(64, 'F'))));
 
   EXPECT_EQ(api.Entries(),
             (std::vector<std::string>{"RnSetFirmwUpdateMode", "RnGetStatus", "RnGetStatus",
@@ -110,7 +138,6 @@ TEST_F(TransferTest, FirmwareRunsItsStepsInOrder) {
   for (Element l : {E::Label13, E::Label14, E::Label15}) {
     EXPECT_FALSE((*this)[l].bold) << Name(l);
   }
-  EXPECT_TRUE((*this)[E::Label16].bold);
   EXPECT_EQ(Bar(rig.window), (std::vector<std::string>{"30", "40", "60", "80"}));
   EXPECT_EQ((*this)[E::Text5].caption, u"");
   EXPECT_FALSE(rig.ctx.view.Model().buttons.end);
@@ -190,7 +217,7 @@ TEST_F(TransferTest, FirstFailedStepStopsTheTransfer) {
     a.Push("RnGetVersion", c.version);
     ToolRig r(a);
     AsAfterStartup(r);
-    EXPECT_FALSE(TransferFirmware(r.ctx, Loaded("IMAGE")));
+    EXPECT_FALSE(TransferFirmware(r, Loaded("IMAGE")));
 
     EXPECT_EQ(a.Entries().back(), c.lastEntry);
     EXPECT_EQ(r.window[E::Text5].caption, c.message);
@@ -233,7 +260,7 @@ TEST_F(TransferTest, FlashWaitCodes) {
     a.Push("RnGetStatus", {0x100001, ""});
     for (auto s : c.codes) a.Push("RnGetStatus", {s, ""});
     a.Push("RnGetVersion", {10, "HR70  1.30\r"});
-    EXPECT_TRUE(TransferFirmware(r.ctx, Loaded("IMAGE")));
+    EXPECT_TRUE(TransferFirmware(r, Loaded("IMAGE")));
 
     EXPECT_EQ(a.Count("RnGetStatus"), 1 + c.codes.size());
     EXPECT_EQ(a.Count("RnGetVersion"), 1u);
@@ -265,7 +292,7 @@ TEST_F(TransferTest, PrinterThatDoesNotRestartIsReportedAndStillPolled) {
         return false;
       },
       std::nullopt);
-  EXPECT_TRUE(TransferFirmware(rig.ctx, Loaded("IMAGE")));
+  EXPECT_TRUE(TransferFirmware(rig, Loaded("IMAGE")));
 
   // 300 polls of 2 s make the 10 minutes; polling went on to the ready code,
   // and a system-error code did not replace the message meanwhile.
@@ -286,7 +313,8 @@ TEST_F(TransferTest, ColourDataTables) {
   api.Push("RnGetColorDataVersion", {17, "HR70_600_0130.MTD"});
   api.Push("RnGetColorDataChecksum", {4, "8D66\r"});
 
-  EXPECT_TRUE(TransferColorData(rig.ctx, ColorTable::kFirst, Loaded("0123456789\0\0"s)));
+  Tables tables(rig);
+  EXPECT_TRUE(tables.Run(ColorTable::kFirst, Loaded("0123456789\0\0"s)));
   EXPECT_EQ(api.Entries(), (std::vector<std::string>{"RnSetColorDataClear", "RnSetColorDataVersion",
                                                      "RnSetColorDataWrite", "RnGetColorDataVersion",
                                                      "RnGetColorDataChecksum"}));
@@ -307,7 +335,8 @@ TEST_F(TransferTest, ColourDataTables) {
   rig.ctx.view.ChangeTable(ColorTable::kFirst,
                            [](TableRow& row) { row.version = u"HR70_600_0130.MTD"; });
   api.calls.clear();
-  EXPECT_TRUE(TransferColorData(rig.ctx, ColorTable::kSecond, Loaded("abcdefghijkl")));
+  EXPECT_TRUE(tables.Run(ColorTable::kSecond, Loaded("abcdefghijkl")));
+  tables.plan.Finish();
   EXPECT_EQ(api.Entries(),
             (std::vector<std::string>{"RnSetColorDataVersion", "RnSetColorDataWrite",
                                       "RnGetColorDataVersion", "RnGetColorDataChecksum"}));
@@ -397,13 +426,14 @@ TEST_F(TransferTest, ColourReadBackChecks) {
     a.Push("RnGetColorDataVersion", c.version);
     a.Push("RnGetColorDataChecksum", c.checksum);
     const bool confirmed = !c.versionRed && c.sumBlue;
-    EXPECT_EQ(TransferColorData(r.ctx, ColorTable::kFirst, Loaded("DATA")), confirmed);
+    EXPECT_EQ(Tables(r).Run(ColorTable::kFirst, Loaded("DATA")), confirmed);
     EXPECT_EQ(r.window[E::Label5].caption, c.versionShown);
     EXPECT_EQ(r.window[E::Label5].color, c.versionRed ? kRed : kBlack);
     EXPECT_EQ(r.window[E::Label6].caption, c.sumShown);
     EXPECT_EQ(r.window[E::Label6].color, c.sumBlue ? kBlue : kRed);
     EXPECT_EQ(r.window[E::Picture4].visible, confirmed);
-    EXPECT_EQ(r.window.progress, confirmed ? 90 : 0);
+    // The bar is at the colour data's start when the table begins.
+    EXPECT_EQ(r.window.progress, confirmed ? 90 : 80);
     EXPECT_EQ(r.window[E::Text5].caption, confirmed ? u"" : kColorDataErrorMessage);
     EXPECT_EQ(r.window[E::Command2].enabled, !confirmed);
   }

@@ -490,13 +490,13 @@ TEST(Update, GateDecidesForHr30Only) {
   struct Case {
     const char* target;
     std::string serial;
-    Truth ppos;
+    bool ppos;
   };
   const Case cases[] = {
-      {"HR30", "HR7X75000123", kTrue},
-      {"HR30", "HR3X75000004", kTrue},
-      {"HR30", "HR3X75000008", kFalse},
-      {"HR70", "HR7X75000123", kFalse},
+      {"HR30", "HR7X75000123", true},
+      {"HR30", "HR3X75000004", true},
+      {"HR30", "HR3X75000008", false},
+      {"HR70", "HR7X75000123", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " " + c.serial);
@@ -544,7 +544,7 @@ TEST(Update, CarryOverWorkedValues) {
     s.initial.printPosAdjust = c.stored;
     EmulatedTool t(s);
     t.rig.state.port = t.api.RnInitialize(u"USB001");
-    EXPECT_EQ(t.rig.form.PposAdjust().CarryOverPpos(kTrue), kTrue);
+    EXPECT_EQ(t.rig.form.PposAdjust().CarryOverPpos(true), PposCarry::kCarried);
     EXPECT_EQ(t.printer.State().printPosAdjust, c.written);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "history/history.h"
 #include "shell/form1.h"
+#include "shell/inspection.h"
 #include "shell/port_lookup.h"
 #include "shell/version_check.h"
 #include "state/bound_tkstat.h"
@@ -135,7 +136,8 @@ struct Options {
 
 class Command {
  public:
-  Command(Services& s, Options o) : s_(s), o_(std::move(o)) {}
+  Command(Services& s, Options o)
+      : s_(s), o_(std::move(o)), printer_(s.platform.api, s.platform.spooler, port_) {}
 
   int List();
   int Status();
@@ -172,14 +174,7 @@ class Command {
   std::vector<Printer> Printers() {
     std::vector<Printer> all;
     for (const Text& name : s_.platform.spooler.DeviceNames()) {
-      PortLookup lookup = LookUpPort(s_.platform.spooler, name);
-      // A port the library cannot register would fail every verb with a
-      // bare "Error!": judged by the library's own limit, it is not usable.
-      if (lookup.problem == PortProblem::kNone && lookup.port.size() >= TKSTAT_PORT_NAME_UNITS) {
-        lookup.problem = PortProblem::kPortNameTooLong;
-        lookup.port.clear();
-      }
-      all.push_back({name, std::move(lookup)});
+      all.push_back({name, LookUpRegistrablePort(s_.platform.spooler, name)});
     }
     return all;
   }
@@ -193,12 +188,12 @@ class Command {
   Outcome RunUpdate(Form1& form);
   Verdict Judge(Outcome outcome, Form1& form);
   // Chooses the printer, registers its port and asks its status. The
-  // document names the printer and its status; the port handle goes to
-  // *port. An exit code when that failed.
-  std::optional<int> Open(json& document, std::int32_t* port);
-  // A text query's answer as UTF-8, or null when the query failed.
-  json TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port);
-  json NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port);
+  // document names the printer and its status. An exit code when that
+  // failed.
+  std::optional<int> Open(json& document);
+  // A query's answer, or null when the printer gave none.
+  json Answer(updtool::TextQuery query);
+  json Answer(NumberQuery query);
   using Field = std::pair<const char*, json>;
   // Ends `info` or `counters`: the answers under `section` in the
   // document, and a line each for people.
@@ -206,6 +201,8 @@ class Command {
 
   Services& s_;
   Options o_;
+  std::int32_t port_ = 0;
+  PrinterSession printer_;
 };
 
 std::variant<Printer, int> Command::Choose() {
@@ -247,17 +244,16 @@ std::variant<Printer, int> Command::Choose() {
   return usable.front();
 }
 
-std::optional<int> Command::Open(json& document, std::int32_t* port) {
+std::optional<int> Command::Open(json& document) {
   auto chosen = Choose();
   if (const int* code = std::get_if<int>(&chosen)) return *code;
   const Printer& printer = std::get<Printer>(chosen);
   document["printer"] = {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}};
-  *port = s_.platform.api.RnInitialize(printer.lookup.port.c_str());
-  if (*port < 0) {
+  if (printer_.Register(printer.lookup.port) < 0) {
     return Fail(kExitPrinterError,
                 "the library could not register the port " + ToUtf8(printer.lookup.port), document);
   }
-  const std::int32_t status = s_.platform.api.RnGetStatus(*port);
+  const std::int32_t status = printer_.Status().code;
   document["status"] = {{"code", status}, {"hex", Hex(status)}, {"name", StatusName(status)}};
   if (status == TKSTAT_FAILURE) {
     return Fail(kExitPrinterError, "the printer did not answer the status query", document);
@@ -265,19 +261,14 @@ std::optional<int> Command::Open(json& document, std::int32_t* port) {
   return std::nullopt;
 }
 
-json Command::TextQuery(std::int32_t (TkStatApi::*query)(std::int32_t, char*), std::int32_t port) {
-  std::array<char, kTextBufferSize> reply{};
-  const std::int32_t n = (s_.platform.api.*query)(port, reply.data());
-  if (n < 0) return nullptr;
-  updtool::Text bytes = TakeReply(reply.data(), reply.size(), n);
-  // Some replies end in the carriage return that closes the payload.
-  while (!bytes.empty() && (bytes.back() == u'\r' || bytes.back() == u'\n')) bytes.pop_back();
-  return ToUtf8(Trim(s_.platform.spooler.FromHostCodePage(Narrow(bytes))));
+json Command::Answer(updtool::TextQuery query) {
+  const Reading<PrinterReply> reply = printer_.Read(query);
+  return reply ? json(ToUtf8(reply->Display())) : json(nullptr);
 }
 
-json Command::NumberQuery(std::int32_t (TkStatApi::*query)(std::int32_t), std::int32_t port) {
-  const std::int32_t n = (s_.platform.api.*query)(port);
-  return n < 0 ? json(nullptr) : json(n);
+json Command::Answer(NumberQuery query) {
+  const Reading<std::int32_t> n = printer_.Read(query);
+  return n ? json(*n) : json(nullptr);
 }
 
 std::string Shown(const json& value) {
@@ -299,8 +290,7 @@ int Command::List() {
 
 int Command::Status() {
   json doc = json::object();
-  std::int32_t port = 0;
-  if (auto code = Open(doc, &port)) return *code;
+  if (auto code = Open(doc)) return *code;
   Say(doc["printer"]["name"].get<std::string>() + " (" + doc["printer"]["port"].get<std::string>() +
       "): " + doc["status"]["hex"].get<std::string>() + " " +
       doc["status"]["name"].get<std::string>());
@@ -309,38 +299,36 @@ int Command::Status() {
 
 int Command::Info() {
   json doc = json::object();
-  std::int32_t port = 0;
-  if (auto code = Open(doc, &port)) return *code;
+  if (auto code = Open(doc)) return *code;
   return Report(std::move(doc), "info",
                 {
-                    {"firmware_version", TextQuery(&TkStatApi::RnGetVersion, port)},
-                    {"serial_number", TextQuery(&TkStatApi::RnGetSerialNo, port)},
-                    {"sensor", TextQuery(&TkStatApi::RnGetSensorInfo, port)},
-                    {"media", TextQuery(&TkStatApi::RnGetMedia, port)},
-                    {"media_lot", TextQuery(&TkStatApi::RnGetMediaLotNo, port)},
-                    {"resolution_h", NumberQuery(&TkStatApi::RnGetResolutionH, port)},
-                    {"resolution_v", NumberQuery(&TkStatApi::RnGetResolutionV, port)},
-                    {"free_buffer", NumberQuery(&TkStatApi::RnGetFreeBuffer, port)},
-                    {"color_data_version", TextQuery(&TkStatApi::RnGetColorDataVersion, port)},
-                    {"color_data_checksum", TextQuery(&TkStatApi::RnGetColorDataChecksum, port)},
+                    {"firmware_version", Answer(TextQuery::kFirmwareVersion)},
+                    {"serial_number", Answer(TextQuery::kSerialNumber)},
+                    {"sensor", Answer(TextQuery::kSensor)},
+                    {"media", Answer(TextQuery::kMedia)},
+                    {"media_lot", Answer(TextQuery::kMediaLot)},
+                    {"resolution_h", Answer(NumberQuery::kResolutionH)},
+                    {"resolution_v", Answer(NumberQuery::kResolutionV)},
+                    {"free_buffer", Answer(NumberQuery::kFreeBuffer)},
+                    {"color_data_version", Answer(TextQuery::kColorDataVersion)},
+                    {"color_data_checksum", Answer(TextQuery::kColorDataChecksum)},
                 });
 }
 
 int Command::Counters() {
   json doc = json::object();
-  std::int32_t port = 0;
-  if (auto code = Open(doc, &port)) return *code;
+  if (auto code = Open(doc)) return *code;
   return Report(std::move(doc), "counters",
                 {
-                    {"life", NumberQuery(&TkStatApi::RnGetCounterL, port)},
-                    {"a", NumberQuery(&TkStatApi::RnGetCounterA, port)},
-                    {"b", NumberQuery(&TkStatApi::RnGetCounterB, port)},
-                    {"matte", NumberQuery(&TkStatApi::GetCounterMatte, port)},
-                    {"m", NumberQuery(&TkStatApi::GetCounterM, port)},
-                    {"p", NumberQuery(&TkStatApi::GetCounterP, port)},
-                    {"print_quantity", NumberQuery(&TkStatApi::RnGetPQTY, port)},
-                    {"media", NumberQuery(&TkStatApi::RnGetMediaCounter, port)},
-                    {"media_r", NumberQuery(&TkStatApi::GetMediaCounter_R, port)},
+                    {"life", Answer(NumberQuery::kCounterLife)},
+                    {"a", Answer(NumberQuery::kCounterA)},
+                    {"b", Answer(NumberQuery::kCounterB)},
+                    {"matte", Answer(NumberQuery::kCounterMatte)},
+                    {"m", Answer(NumberQuery::kCounterM)},
+                    {"p", Answer(NumberQuery::kCounterP)},
+                    {"print_quantity", Answer(NumberQuery::kPrintQuantity)},
+                    {"media", Answer(NumberQuery::kMediaCounter)},
+                    {"media_r", Answer(NumberQuery::kMediaCounterR)},
                 });
 }
 
@@ -370,7 +358,7 @@ int Command::Update() {
   OnePrinterSpooler spooler(p.spooler, printer.name);
   Platform onePrinter{spooler, p.files, p.clock, p.api, p.guard, p.history, p.window, p.console};
   ToolState state;
-  ToolContext ctx = ContextOf(onePrinter, state, s_.constants, "tkstat");
+  ToolContext ctx(onePrinter, state, s_.constants, "tkstat");
   Form1 form(ctx);
   const Outcome outcome = RunUpdate(form);
 
@@ -379,6 +367,8 @@ int Command::Update() {
   doc["update"] = record != nullptr ? history::RecordJson(*record) : json(nullptr);
   const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
   doc["failed_step"] = failed != nullptr ? json(failed->name) : json(nullptr);
+  doc["print_position"] =
+      record != nullptr ? history::PrintPositionJson(record->printPosition) : json(nullptr);
 
   const Verdict verdict = Judge(outcome, form);
   doc["result"] = verdict.result;
@@ -419,7 +409,7 @@ Outcome Command::RunUpdate(Form1& form) {
 Verdict Command::Judge(Outcome outcome, Form1& form) {
   const UpdateRecord* record = form.LastUpdate();
   const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
-  const std::string version = ToUtf8(Trim(form.PrinterVersion()));
+  const std::string version = ToUtf8(form.Found().FirmwareText());
   switch (outcome) {
     case Outcome::kLibraryError:
       return {kExitLibraryError, "library_error", ToUtf8(form.EndedSaying())};
@@ -430,6 +420,12 @@ Verdict Command::Judge(Outcome outcome, Form1& form) {
     case Outcome::kDataFileError:
     case Outcome::kStopped: {
       const std::string step = failed != nullptr ? failed->name : "unknown";
+      if (step == kStepPrintPosition) {
+        return {kExitUpdateFailed, "stopped",
+                "the firmware and both colour-data tables are installed, but the print position "
+                "was not carried over (" +
+                    ToUtf8(failed->detail) + "); set it by hand"};
+      }
       std::string why = "the update stopped at the step " + step;
       if (failed != nullptr && !failed->detail.empty()) why += ": " + ToUtf8(failed->detail);
       if (outcome == Outcome::kDataFileError) return {kExitDataFileError, "data_file_error", why};
@@ -463,45 +459,43 @@ Verdict Command::Judge(Outcome outcome, Form1& form) {
 // printer needs nothing from this release.
 int Command::Check() {
   json doc = json::object();
-  std::int32_t port = 0;
-  if (auto code = Open(doc, &port)) return *code;
-  const std::int32_t status = doc["status"]["code"].get<std::int32_t>();
-  if (!IsAcceptedStatus(status)) {
+  if (auto code = Open(doc)) return *code;
+  const PrinterStatus status{doc["status"]["code"].get<std::int32_t>()};
+  const ToolConstants& k = s_.constants;
+  const Inspection in = InspectPrinter(printer_, status, k);
+  if (in.finding == Finding::kPrinterError) {
     return Fail(kExitPrinterError,
-                "the printer reports " + StatusName(status) + " (" + Hex(status) + ")",
+                "the printer reports " + StatusName(status.code) + " (" + Hex(status.code) + ")",
                 std::move(doc));
   }
-  const ToolConstants& k = s_.constants;
-  std::array<char, kTextBufferSize> reply{};
-  const std::int32_t n = s_.platform.api.RnGetVersion(port, reply.data());
-  const updtool::Text version = TakeReply(reply.data(), reply.size(), n);
-  const updtool::Text shown = Trim(s_.platform.spooler.FromHostCodePage(Narrow(version)));
-  json check = {{"firmware_version", n < 0 ? json(nullptr) : json(ToUtf8(shown))},
+  const auto text = [](const Reading<PrinterReply>& reply) {
+    return reply ? json(ToUtf8(reply->text)) : json(nullptr);
+  };
+  const std::string shown = ToUtf8(in.FirmwareText());
+  json check = {{"firmware_version", text(in.firmware)},
                 {"release_firmware_version", ToUtf8(k.firmwareVersion)},
-                {"color_data_version", nullptr},
-                {"color_data_checksum", nullptr}};
+                {"color_data_version", text(in.colorData.version)},
+                {"color_data_checksum", text(in.colorData.checksum)}};
   const auto finish = [&](int code, const char* finding) {
     check["finding"] = finding;
     doc["check"] = std::move(check);
     return Finish(code, std::move(doc));
   };
-  const FirmwareFinding firmware = JudgeFirmware(shown, k);
-  if (firmware == FirmwareFinding::kCurrent) {
-    const ColorDataReadBack tables = ReadColorData(s_.platform.api, port);
-    const auto text = [](const std::optional<updtool::Text>& t) {
-      return t ? json(ToUtf8(*t)) : json(nullptr);
-    };
-    check["color_data_version"] = text(tables.version);
-    check["color_data_checksum"] = text(tables.checksum);
-    if (!tables.Current(k)) return finish(kExitUpdateDue, "color_data_due");
-    Say("current: " + ToUtf8(shown) + ", " + ToUtf8(*tables.version) + " " +
-        ToUtf8(*tables.checksum));
-    return finish(kExitOk, "current");
-  }
-  if (firmware == FirmwareFinding::kOtherModel) return finish(kExitWrongModel, "wrong_model");
-  if (firmware == FirmwareFinding::kNewer) {
-    Say("newer: " + ToUtf8(shown));
-    return finish(kExitOk, "newer");
+  switch (in.finding) {
+    case Finding::kCurrent:
+      Say("current: " + shown + ", " + ToUtf8(in.colorData.version->text) + " " +
+          ToUtf8(in.colorData.checksum->text));
+      return finish(kExitOk, "current");
+    case Finding::kColorDataDue:
+      return finish(kExitUpdateDue, "color_data_due");
+    case Finding::kOtherModel:
+      return finish(kExitWrongModel, "wrong_model");
+    case Finding::kNewer:
+      Say("newer: " + shown);
+      return finish(kExitOk, "newer");
+    case Finding::kUpdateDue:
+    case Finding::kPrinterError:
+      break;
   }
   return finish(kExitUpdateDue, "update_due");
 }

@@ -80,7 +80,8 @@ std::int16_t Module2::BuildCmdHeader(const Text& group, const Text& name, std::i
 Text Module2::ReadPposAdjust() {
   constexpr auto kRead = tkproto::kPrintPositionRead;
   const std::int16_t size = BuildCmdHeader(Widen(kRead.group), Widen(kRead.name), -1);
-  if (api_.RnGetCommandEX(state_.port, CmdBuf.data(), size, RcvBuf.data(), kRcvCapacity) < 0) {
+  if (!printer_.ExchangeFrame({CmdBuf.data(), static_cast<std::size_t>(size)}, RcvBuf,
+                              kRcvCapacity)) {
     return {};
   }
   const auto* end = std::find(RcvBuf.begin(), RcvBuf.end(), kCarriageReturn);
@@ -89,7 +90,7 @@ Text Module2::ReadPposAdjust() {
                                 static_cast<std::size_t>(end - RcvBuf.begin())));
 }
 
-Truth Module2::WritePposAdjust(std::int16_t value) {
+bool Module2::WritePposAdjust(std::int16_t value) {
   constexpr auto kWrite = tkproto::kPrintPositionWrite;
   const std::int16_t at = BuildCmdHeader(Widen(kWrite.group), Widen(kWrite.name), 8);
   char payload[16];
@@ -97,41 +98,41 @@ Truth Module2::WritePposAdjust(std::int16_t value) {
                 std::abs(static_cast<int>(value)));
   // Only the first 8 bytes fit the frame.
   std::memcpy(&CmdBuf[static_cast<std::size_t>(at)], payload, 8);
-  return api_.RnSetCommand(state_.port, CmdBuf.data(), at + 8) != 0 ? kTrue : kFalse;
+  return printer_.SendFrame({CmdBuf.data(), static_cast<std::size_t>(at + 8)});
 }
 
-Truth Module2::CarryOverPpos(Truth enable) {
-  if (enable == kFalse) return kFalse;
+PposCarry Module2::CarryOverPpos(bool enable) {
+  if (!enable) return PposCarry::kNotAsked;
 
-  // The query's count is not needed: only the version's first characters
-  // are looked at, and a failed query leaves the area empty.
-  std::array<char, kTextBufferSize> area{};
-  api_.RnGetVersion(state_.port, area.data());
-  const Text version = TakeReply(area.data(), area.size(), static_cast<std::int32_t>(area.size()));
-  if (Left(version, 5) != kModelPrefix) return kFalse;
+  // Only the version's first characters are looked at, whatever the count
+  // said; a failed query gives no text.
+  const Reading<PrinterReply> read = printer_.FirmwareVersion();
+  const Text version = read ? read->whole : Text();
+  if (Left(version, 5) != kModelPrefix) return PposCarry::kOtherVersion;
   for (std::u16string_view old : kOldVersions) {
-    if (Left(version, 10) == old) return kFalse;
+    if (Left(version, 10) == old) return PposCarry::kOtherVersion;
   }
 
   // A resolution of 0 or below gives no usable conversion: nothing is read.
-  const std::int32_t res = api_.RnGetResolutionV(state_.port);
-  if (res <= 0) return kFalse;
+  const Reading<std::int32_t> res = printer_.Read(NumberQuery::kResolutionV);
+  if (!res || *res <= 0) return PposCarry::kNoResolution;
 
   Text s = ReadPposAdjust();
-  if (Left(s, 3) != kReplyMark) return kFalse;
+  if (Left(s, 3) != kReplyMark) return PposCarry::kAdjustmentUnreadable;
   const float stored = ReadAdjustValue(s);
 
-  const double x = (static_cast<double>(stored) / res) * kMmPerInch;
+  const double x = (static_cast<double>(stored) / *res) * kMmPerInch;
   const auto mm = static_cast<float>(RoundToTenths(x) - kShiftMm);
-  const double y = std::nearbyint((static_cast<double>(mm) / kMmPerInch) * res);
+  const double y = std::nearbyint((static_cast<double>(mm) / kMmPerInch) * *res);
   // Only values the four-character field carries are written.
-  if (y < -kAdjustLimit || y > kAdjustLimit) return kFalse;
+  if (y < -kAdjustLimit || y > kAdjustLimit) return PposCarry::kDoesNotFit;
   const auto n = static_cast<std::int16_t>(y);
 
-  if (WritePposAdjust(n) == kFalse) return kFalse;
+  if (!WritePposAdjust(n)) return PposCarry::kWriteRefused;
   s = ReadPposAdjust();
-  if (Left(s, 3) != kReplyMark) return kFalse;
-  return ReadAdjustValue(s) == static_cast<float>(n) ? kTrue : kFalse;
+  if (Left(s, 3) != kReplyMark) return PposCarry::kReadBackUnreadable;
+  return ReadAdjustValue(s) == static_cast<float>(n) ? PposCarry::kCarried
+                                                     : PposCarry::kReadBackDiffers;
 }
 
 }  // namespace updtool

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
-#include "state/tkstat_api.h"
+#include "state/printer_session.h"
 #include "state/tool_state.h"
+#include "state/update_record.h"
 
 namespace updtool {
 
@@ -19,8 +21,7 @@ inline constexpr std::int32_t kAdjustLimit = 999;
 
 class Module2 {
  public:
-  // The port handle is read from `state` at each call.
-  Module2(TkStatApi& api, const ToolState& state) : api_(api), state_(state) {}
+  explicit Module2(PrinterSession& printer) : printer_(printer) {}
 
   // Writes escape, "P", the group cut or blank-padded to 6, the name cut or
   // padded to 16, and the length as eight digits (eight blanks when it is
@@ -34,20 +35,22 @@ class Module2 {
   // Sends "PPA", the value as sign and at least three digits, and a carriage
   // return (the payload's first 8 bytes). True when the library reports it
   // delivered.
-  Truth WritePposAdjust(std::int16_t value);
+  bool WritePposAdjust(std::int16_t value);
 
   // Moves the stored adjustment by 1.0 mm once the printer reports a new
-  // "HR30 " firmware. True when the value read back equals the one written.
-  Truth CarryOverPpos(Truth enable);
+  // "HR30 " firmware: kCarried when the value read back equals the one
+  // written.
+  PposCarry CarryOverPpos(bool enable);
 
+  // The header BuildCmdHeader wrote last, as it goes out.
+  std::span<const std::uint8_t> Header() const { return {CmdBuf.data(), 32}; }
+
+ private:
+  PrinterSession& printer_;
   // Send and receive areas for the whole run; never cleared, so bytes behind
   // a short reply keep what an earlier one left.
   std::array<std::uint8_t, kCmdBufSize> CmdBuf{};
   std::array<std::uint8_t, kRcvBufSize> RcvBuf{};
-
- private:
-  TkStatApi& api_;
-  const ToolState& state_;
 };
 
 // The number that up to four characters of `text` from its fourth on

@@ -30,25 +30,24 @@ bool StartsAs(const Text& text, std::u16string_view literal) {
 
 }  // namespace
 
-Truth CheckPposModel(TkStatApi& api, std::int32_t port, const Text& versionText) {
-  std::array<char, kTextBufferSize> area{};
-  const std::int32_t n = api.RnGetSerialNo(port, area.data());
+bool CheckPposModel(PrinterSession& printer, const Text& versionText) {
+  const Reading<PrinterReply> serial = printer.Read(TextQuery::kSerialNumber);
   // A failed or short serial does not refuse: the version decides alone.
-  if (n >= Width(kAcceptedSerials[0])) {
-    const Text serial = Widen(std::string_view(area.data(), kAcceptedSerials[0].size()));
-    const bool listed = std::find(kAcceptedSerials.begin(), kAcceptedSerials.end(), serial) !=
+  if (serial && serial->count >= Width(kAcceptedSerials[0])) {
+    const Text first = Left(serial->received, Width(kAcceptedSerials[0]));
+    const bool listed = std::find(kAcceptedSerials.begin(), kAcceptedSerials.end(), first) !=
                         kAcceptedSerials.end();
-    if (!listed && StartsAs(serial, kRefusedSerialPrefix)) return kFalse;
+    if (!listed && StartsAs(first, kRefusedSerialPrefix)) return false;
   }
 
   for (std::u16string_view carried : kCarriedVersions) {
-    if (Left(versionText, kVersionWidth) == carried.substr(0, kVersionWidth)) return kTrue;
+    if (Left(versionText, kVersionWidth) == carried.substr(0, kVersionWidth)) return true;
   }
-  if (StartsAs(versionText, kOtherHr30)) return kFalse;
+  if (StartsAs(versionText, kOtherHr30)) return false;
   for (std::u16string_view prefix : kPposCarriedPrefixes) {
-    if (StartsAs(versionText, prefix)) return kTrue;
+    if (StartsAs(versionText, prefix)) return true;
   }
-  return kFalse;
+  return false;
 }
 
 }  // namespace updtool

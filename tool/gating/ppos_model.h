@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "state/tkstat_api.h"
+#include "state/printer_session.h"
 #include "state/tool_state.h"
 
 namespace updtool {
@@ -14,7 +14,7 @@ namespace updtool {
 // print-position model under other names.
 inline constexpr std::u16string_view kPposCarriedPrefixes[] = {u"TK_PP", u"TK_CS"};
 
-// Reads the serial number (one RnGetSerialNo call) and decides. True = -1.
-Truth CheckPposModel(TkStatApi& api, std::int32_t port, const Text& versionText);
+// Reads the serial number (one query) and decides.
+bool CheckPposModel(PrinterSession& printer, const Text& versionText);
 
 }  // namespace updtool

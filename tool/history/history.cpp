@@ -28,6 +28,12 @@ const char* ResultName(UpdateResult result) {
   return "running";
 }
 
+json PrintPositionJson(const std::optional<PposCarry>& carry) {
+  if (!carry || *carry == PposCarry::kNotAsked) return nullptr;
+  if (*carry == PposCarry::kCarried) return "carried";
+  return std::string("not carried: ") + PposCarryReason(*carry);
+}
+
 json RecordJson(const UpdateRecord& r) {
   json tables = json::array();
   for (const TableReadBack& t : r.tables) {
@@ -56,6 +62,7 @@ json RecordJson(const UpdateRecord& r) {
       {"steps", std::move(steps)},
       {"result", ResultName(r.result)},
       {"failed_step", failed != nullptr ? json(failed->name) : json(nullptr)},
+      {"print_position", PrintPositionJson(r.printPosition)},
       {"message", ToUtf8(r.message)},
       {"duration_s", static_cast<double>(r.durationMs) / 1000.0},
   };

@@ -24,6 +24,10 @@ inline constexpr int kSchemaVersion = 1;
 
 const char* ResultName(UpdateResult result);
 
+// The carry-over's field: null when start-up did not ask for it, "carried",
+// or "not carried: " and why.
+nlohmann::ordered_json PrintPositionJson(const std::optional<PposCarry>& carry);
+
 // The record as JSON: the fields of a history line, without the schema.
 nlohmann::ordered_json RecordJson(const UpdateRecord& record);
 

@@ -4,13 +4,9 @@
 #include <optional>
 
 #include "gating/ppos_model.h"
+#include "plan/update_plan.h"
 #include "shell/port_lookup.h"
-#include "shell/version_check.h"
 #include "state/text.h"
-#include "transfer/color_data_transfer.h"
-#include "transfer/firmware_transfer.h"
-#include "transfer/update_failure.h"
-#include "transfer/update_files.h"
 
 namespace updtool {
 
@@ -90,16 +86,16 @@ void Form1::BeginRecord() {
     r.device = st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)];
     r.port = portName_;
   }
-  r.firmwareBefore = Trim(PrinterText(ctx_, startupVersion_));
+  r.firmwareBefore = found_.FirmwareText();
   r.colorDataOnly = colorDataOnly_;
   r.downgrade = newer_;
   if (colorDataOnly_) r.firmwareAfter = r.firmwareBefore;
   r.tables[0].file = k.colorFile300;
   r.tables[1].file = k.colorFile600;
 
-  std::array<char, kTextBufferSize> serial{};
-  const std::int32_t n = ctx_.api.RnGetSerialNo(st.port, serial.data());
-  if (n >= 0) r.serialNumber = Trim(PrinterText(ctx_, TakeReply(serial.data(), serial.size(), n)));
+  if (const Reading<PrinterReply> serial = ctx_.printer.Read(TextQuery::kSerialNumber)) {
+    r.serialNumber = serial->text;
+  }
   ctx_.record = &r;
 }
 
@@ -163,22 +159,16 @@ void Form1::Startup() {
   if (DetectPrinters()) RegisterPort();
 
   ctx_.view.SetButton(Button::kStart, false);
-  const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
-  if (!IsAcceptedStatus(status)) {
-    ShowPrinterError(status);
+  found_ = InspectPrinter(ctx_.printer, ctx_.constants);
+  if (found_.finding == Finding::kPrinterError) {
+    ShowPrinterError(found_.status);
     return;
   }
-
-  std::array<char, kTextBufferSize> version{};
-  const std::int32_t n = ctx_.api.RnGetVersion(ctx_.state.port, version.data());
-  startupVersion_ = TakeReply(version.data(), version.size(), n);
-  ctx_.view.ChangeFirmware([&](FirmwareRow& row) { row.printer = startupVersion_; });
-  const FirmwareFinding firmware =
-      JudgeFirmware(PrinterText(ctx_, startupVersion_), ctx_.constants);
-  if (firmware == FirmwareFinding::kCurrent) {
+  ctx_.view.ChangeFirmware([&](FirmwareRow& row) { row.printer = found_.FirmwareReceived(); });
+  if (found_.finding == Finding::kCurrent || found_.finding == Finding::kColorDataDue) {
     OfferColorData();
   } else {
-    OfferFirmware(firmware);
+    OfferFirmware();
   }
 }
 
@@ -195,8 +185,7 @@ void Form1::RegisterPort() {
     }
   }
   portName_ = GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
-  st.port = ctx_.api.RnInitialize(portName_.c_str());
-  if (st.port < 0) {
+  if (ctx_.printer.Register(portName_) < 0) {
     ctx_.dialogs.Ask(kRegisterErrorMessage, MessageButtons::kOk);
     EndProgram(ctx_.dialogs, Outcome::kPortRefused);
   }
@@ -206,7 +195,7 @@ void Form1::OfferColorData() {
   UpdateView& view = ctx_.view;
   // The firmware is current; an update interrupted after its flash may
   // have left the colour data unwritten.
-  colorDataOnly_ = !ColorDataCurrent();
+  colorDataOnly_ = found_.finding == Finding::kColorDataDue;
   view.SetMessage(colorDataOnly_ ? MessageKind::kColorDataDue : MessageKind::kUpToDate);
   view.ChangeFirmware([](FirmwareRow& row) { row.done = true; });
   if (!colorDataOnly_) {
@@ -219,21 +208,20 @@ void Form1::OfferColorData() {
   view.SetButton(Button::kStart, true);
 }
 
-void Form1::OfferFirmware(FirmwareFinding firmware) {
+void Form1::OfferFirmware() {
   UpdateView& view = ctx_.view;
   view.ChangeFirmware([](FirmwareRow& row) { row.printerTone = Tone::kBad; });
-  if (firmware == FirmwareFinding::kOtherModel) {
+  if (found_.finding == Finding::kOtherModel) {
     // Nothing of this release is written to another model.
     outcome_ = Outcome::kOtherModel;
     view.SetMessage(MessageKind::kModelError);
     view.SetButton(Button::kEnd, true);
     return;
   }
-  ctx_.state.ppos_set = ctx_.constants.targetModel == kPposModel
-                            ? CheckPposModel(ctx_.api, ctx_.state.port, startupVersion_)
-                            : kFalse;
+  ctx_.state.ppos_set = ctx_.constants.targetModel == kPposModel &&
+                        CheckPposModel(ctx_.printer, found_.FirmwareReceived());
   view.SetButton(Button::kEnd, false);
-  if (firmware == FirmwareFinding::kNewer) {
+  if (found_.finding == Finding::kNewer) {
     newer_ = true;
     outcome_ = Outcome::kNewer;
     view.SetMessage(MessageKind::kNewerFirmware);
@@ -244,35 +232,15 @@ void Form1::OfferFirmware(FirmwareFinding firmware) {
   view.SetButton(Button::kStart, true);
 }
 
-ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port) {
-  const auto readBack = [&](std::int32_t (TkStatApi::*query)(std::int32_t, char*)) {
-    std::array<char, kTextBufferSize> reply{};
-    const std::int32_t n = (api.*query)(port, reply.data());
-    return n < 0 ? std::optional<Text>() : Trim(TakeReply(reply.data(), reply.size(), n));
-  };
-  ColorDataReadBack r;
-  r.version = readBack(&TkStatApi::RnGetColorDataVersion);
-  r.checksum = readBack(&TkStatApi::RnGetColorDataChecksum);
-  return r;
-}
-
-bool ColorDataReadBack::Current(const ToolConstants& k) const {
-  return version == Trim(k.colorFile600) && checksum == Trim(k.checksum600);
-}
-
-bool Form1::ColorDataCurrent() {
-  return ReadColorData(ctx_.api, ctx_.state.port).Current(ctx_.constants);
-}
-
 bool Form1::ConfirmDowngrade() {
-  const Text question =
-      DowngradeQuestion(Trim(PrinterText(ctx_, startupVersion_)), ctx_.constants.firmwareVersion);
+  const Text question = DowngradeQuestion(found_.FirmwareText(), ctx_.constants.firmwareVersion);
   return ctx_.dialogs.Ask(question, MessageButtons::kYesNo) == MessageAnswer::kYes;
 }
 
-void Form1::ShowPrinterError(std::int32_t status) {
+void Form1::ShowPrinterError(PrinterStatus status) {
   outcome_ = Outcome::kPrinterError;
-  ctx_.view.SetMessage(status == kStatusMedia ? MessageKind::kMedia : MessageKind::kPrinterError);
+  ctx_.view.SetMessage(status.Class() == StatusClass::kMedia ? MessageKind::kMedia
+                                                             : MessageKind::kPrinterError);
   ctx_.view.SetButton(Button::kEnd, true);
 }
 
@@ -302,75 +270,20 @@ void Form1::Start() {
   });
   view.Refresh();
 
-  const std::int32_t status = ctx_.api.RnGetStatus(ctx_.state.port);
-  if (IsAcceptedStatus(status)) {
-    BeginRecord();
-    if (RunUpdate()) {
-      outcome_ = Outcome::kDone;
-      view.SetMessage(MessageKind::kComplete);
-      view.SetButton(Button::kEnd, true);
-      view.SetCourse(UpdateCourse::kDone);
-      FinishRecord(UpdateResult::kDone);
-    } else {
-      FinishRecord(UpdateResult::kStopped);
-    }
-  } else {
-    view.SetCourse(UpdateCourse::kStopped);
-    ShowPrinterError(status);
-    view.Refresh();
+  PlanRunner plan(ctx_, module2_, {.firmware = !colorDataOnly_, .carryOver = ctx_.state.ppos_set},
+                  [this] { BeginRecord(); });
+  const PlanResult result = plan.Run();
+  outcome_ = result.outcome;
+  if (result.done) {
+    view.SetMessage(MessageKind::kComplete);
+    view.SetButton(Button::kEnd, true);
+    view.SetCourse(UpdateCourse::kDone);
+    FinishRecord(UpdateResult::kDone);
+  } else if (record_) {
+    FinishRecord(UpdateResult::kStopped);
   }
   view.Refresh();
   starting_ = false;
-}
-
-bool Form1::RunUpdate() {
-  UpdateView& view = ctx_.view;
-  const bool firmware = !colorDataOnly_;
-  // The first step reads every file the update sends before anything
-  // changes the printer.
-  if (firmware) {
-    view.SetStep(Step::kPrepare, StepState::kCurrent);
-    view.SetProgress(10);
-    view.Refresh();
-  }
-  const UpdateFiles files = ReadUpdateFiles(ctx_, firmware);
-  if (firmware) {
-    view.SetProgress(20);
-    view.Refresh();
-  }
-  if (!files.Ok()) {
-    NoteStep(ctx_, kStepDataFiles, StepOutcome::kFailed, files.failure);
-    outcome_ = Outcome::kDataFileError;
-    ctx_.dialogs.Ask(files.failure, MessageButtons::kOk);
-    if (firmware) {
-      ShowFailure(ctx_, Step::kPrepare, MessageKind::kDataFileError);
-    } else {
-      ShowFailure(ctx_, MessageKind::kDataFileError);
-    }
-    return false;
-  }
-
-  NoteStep(ctx_, kStepDataFiles, StepOutcome::kDone);
-  if (firmware) {
-    view.SetStep(Step::kPrepare, StepState::kDone);
-    if (!TransferFirmware(ctx_, files.firmware)) return Stopped();
-  } else {
-    view.SetStep(Step::kColorData, StepState::kCurrent);
-    view.SetProgress(80);
-    view.Refresh();
-  }
-  // The tables are cleared only once the firmware is confirmed and both
-  // files are in hand; each table stops the update when it does not read
-  // back.
-  if (!TransferColorData(ctx_, ColorTable::kFirst, files.table300)) return Stopped();
-  if (!TransferColorData(ctx_, ColorTable::kSecond, files.table600)) return Stopped();
-  if (ctx_.state.ppos_set == kTrue) module2_.CarryOverPpos(kTrue);
-  return true;
-}
-
-bool Form1::Stopped() {
-  outcome_ = Outcome::kStopped;
-  return false;
 }
 
 }  // namespace updtool

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "gating/ppos_adjust.h"
-#include "shell/version_check.h"
+#include "shell/inspection.h"
 #include "state/context.h"
 
 namespace updtool {
@@ -25,19 +25,9 @@ inline constexpr char16_t kRegisterErrorMessage[] = u"Error!";
 // The question START asks first when the printer's firmware is newer.
 Text DowngradeQuestion(const Text& printerVersion, const Text& toolVersion);
 
-// The colour-data version and checksum the printer on `port` reports, as
-// start-up reads them back; nothing when either query failed.
-struct ColorDataReadBack {
-  std::optional<Text> version;
-  std::optional<Text> checksum;
-  // Both are those of the last table the update writes.
-  bool Current(const ToolConstants& k) const;
-};
-ColorDataReadBack ReadColorData(TkStatApi& api, std::int32_t port);
-
 class Form1 final : public Form1Events {
  public:
-  explicit Form1(ToolContext& ctx) : ctx_(ctx), module2_(ctx.api, ctx.state) {}
+  explicit Form1(ToolContext& ctx) : ctx_(ctx), module2_(ctx.printer) {}
 
   // Each entry returns what has come of the run so far.
   // Start-up: initial display, printer detection and choice, port
@@ -55,8 +45,8 @@ class Form1 final : public Form1Events {
   // one did (the library that could not be bound).
   const Text& EndedSaying() const { return endedSaying_; }
   const UpdateModel& Model() const { return ctx_.view.Model(); }
-  // The firmware version start-up read, in the tool's text.
-  Text PrinterVersion() { return PrinterText(ctx_, startupVersion_); }
+  // What start-up found of the printer.
+  const Inspection& Found() const { return found_; }
   // The update START ran last (or is running), if START got past its
   // status query.
   const UpdateRecord* LastUpdate() const { return record_ ? &*record_ : nullptr; }
@@ -78,17 +68,10 @@ class Form1 final : public Form1Events {
   void OfferColorData();
   // The firmware is not this release's: START is offered, unless the
   // printer is of another model.
-  void OfferFirmware(FirmwareFinding firmware);
-  // Whether the printer holds both colour-data tables of this update, read
-  // back as the last one the update writes.
-  bool ColorDataCurrent();
+  void OfferFirmware();
   void Start();
-  // START's update after an accepted status; false where it stopped.
-  bool RunUpdate();
-  // The update stopped at a failed step: false.
-  bool Stopped();
   // The printer's status was not accepted: the message, END enabled.
-  void ShowPrinterError(std::int32_t status);
+  void ShowPrinterError(PrinterStatus status);
   // The printer's firmware is newer: whether the user wants it taken back.
   bool ConfirmDowngrade();
   // The update's record: begun once START's status query is accepted (the
@@ -110,8 +93,7 @@ class Form1 final : public Form1Events {
   bool newer_ = false;
   Outcome outcome_ = Outcome::kPending;
   Text endedSaying_;
-  // The version start-up read, as the printer sent it.
-  Text startupVersion_;
+  Inspection found_;
   Text portName_;
   std::optional<UpdateRecord> record_;
   std::uint64_t recordStartMs_ = 0;

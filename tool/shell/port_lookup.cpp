@@ -34,6 +34,15 @@ PortLookup LookUpPort(Spooler& spooler, const Text& printerName) {
   return answer;
 }
 
+PortLookup LookUpRegistrablePort(Spooler& spooler, const Text& printerName) {
+  PortLookup lookup = LookUpPort(spooler, printerName);
+  if (lookup.problem == PortProblem::kNone && !FitsPortTable(lookup.port)) {
+    lookup.problem = PortProblem::kPortNameTooLong;
+    lookup.port.clear();
+  }
+  return lookup;
+}
+
 Text GetRnPort(Spooler& spooler, const Text& printerName) {
   return LookUpPort(spooler, printerName).port;
 }

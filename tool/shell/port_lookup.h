@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "state/spooler.h"
+#include "tkstat.h"
 
 namespace updtool {
 
@@ -32,6 +33,17 @@ struct PortLookup {
 
 // The port of a printer, with the reason when it is not usable.
 PortLookup LookUpPort(Spooler& spooler, const Text& printerName);
+
+// Whether the library's port table takes the name: its units without the
+// terminator, the library's own limit.
+constexpr bool FitsPortTable(const Text& port) {
+  return port.size() < static_cast<std::size_t>(TKSTAT_PORT_NAME_UNITS);
+}
+
+// The port as tkstat judges it before it registers one: LookUpPort, and a
+// name the library's port table takes (a longer one would fail every verb
+// with a bare "Error!").
+PortLookup LookUpRegistrablePort(Spooler& spooler, const Text& printerName);
 
 // Usable: bidirectional support on, working offline off, and a port name
 // that fits the port area. A printer that cannot be opened or reports no

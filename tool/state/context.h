@@ -7,6 +7,7 @@
 #include "state/clock.h"
 #include "state/files.h"
 #include "state/platform.h"
+#include "state/printer_session.h"
 #include "state/spooler.h"
 #include "state/text.h"
 #include "state/tkstat_api.h"
@@ -24,10 +25,21 @@ struct ToolContext {
         spooler(spoolerOf),
         clock(clockOf),
         files(filesOf),
-        api(library),
         state(toolState),
         constants(std::move(release)),
-        view(window) {}
+        view(window),
+        printer(library, spoolerOf, toolState.port) {}
+  // The context of one run on `platform`'s services, recorded in its
+  // history under the name `programName`.
+  ToolContext(Platform& platform, ToolState& toolState, ToolConstants release,
+              const char* programName)
+      : ToolContext(platform.window, platform.spooler, platform.clock, platform.files, platform.api,
+                    toolState, std::move(release)) {
+    history = &platform.history;
+    program = programName;
+  }
+  ToolContext(const ToolContext&) = delete;
+  ToolContext& operator=(const ToolContext&) = delete;
 
   // Message boxes, the printer choice and the end of the program; the rest
   // of the window is reached through `view`.
@@ -35,11 +47,12 @@ struct ToolContext {
   Spooler& spooler;
   Clock& clock;
   Files& files;
-  TkStatApi& api;
   ToolState& state;
   ToolConstants constants;
   // The update's model, shown on the window.
   UpdateView view;
+  // The printer the run works with, once start-up has registered its port.
+  PrinterSession printer;
   // Where a finished update is recorded (none: not recorded), and the name
   // the record gives the program.
   UpdateHistory* history = nullptr;
@@ -47,27 +60,5 @@ struct ToolContext {
   // The update START is running, while it runs.
   UpdateRecord* record = nullptr;
 };
-
-// The context of one run on `platform`'s services, recorded in its history
-// under the name `program`.
-inline ToolContext ContextOf(Platform& platform, ToolState& state, ToolConstants constants,
-                             const char* program) {
-  ToolContext ctx(platform.window, platform.spooler, platform.clock, platform.files, platform.api,
-                  state, std::move(constants));
-  ctx.history = &platform.history;
-  ctx.program = program;
-  return ctx;
-}
-
-// A text the printer sent, as a library query leaves it (one unit per
-// byte, see TakeReply), read in the host's code page.
-inline Text PrinterText(ToolContext& ctx, const Text& reply) {
-  return ctx.spooler.FromHostCodePage(Narrow(reply));
-}
-
-// Notes a step of the running update in its record.
-inline void NoteStep(ToolContext& ctx, const char* step, StepOutcome outcome, Text detail = {}) {
-  if (ctx.record != nullptr) ctx.record->steps.push_back({step, outcome, std::move(detail)});
-}
 
 }  // namespace updtool

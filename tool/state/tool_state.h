@@ -1,5 +1,5 @@
 // What every part of UpdTool shares for one run: the tool state, the build
-// constants, truth values, colours and the status codes the tool tests.
+// constants and colours.
 // All texts of the tool are UTF-16 (std::u16string); the Windows layer
 // converts to and from wchar_t, and the tool converts to single-byte text at
 // each library call.
@@ -15,28 +15,11 @@ namespace updtool {
 
 using Text = std::u16string;
 
-// 16-bit truth values: True has all bits set.
-using Truth = std::int16_t;
-inline constexpr Truth kTrue = -1;
-inline constexpr Truth kFalse = 0;
-
 // 24-bit colours, red in the low byte.
 using Color = std::uint32_t;
 inline constexpr Color kBlack = 0;
 inline constexpr Color kRed = 0x0000FF;
 inline constexpr Color kBlue = 0xFF0000;
-
-// Status codes the tool acts on (the library's, from its header).
-inline constexpr std::int32_t kStatusReady = TKSTAT_READY;
-inline constexpr std::int32_t kStatus1100 = TKSTAT_STATE_1100;
-inline constexpr std::int32_t kStatusMedia = TKSTAT_MEDIA_REQUEST;  // the printer asks for media
-inline constexpr std::int32_t kStatus1000 = TKSTAT_STATE_1000;
-inline constexpr std::int32_t kStatusUpdateMode = TKSTAT_UPDATE_MODE_1;
-
-// The printer can be worked with.
-constexpr bool IsAcceptedStatus(std::int32_t s) {
-  return s == kStatusReady || s == kStatus1100 || s == kStatus1000 || s == kStatusUpdateMode;
-}
 
 inline constexpr std::size_t kPrinterNameSlots = 11;
 
@@ -45,7 +28,8 @@ struct ToolState {
   std::int16_t PrinterCount = 0;
   std::int16_t PrinterIndex = 0;
   std::int32_t port = 0;  // handle from RnInitialize; 0 until a port is registered
-  Truth ppos_set = kFalse;
+  // Start-up found that the print position is to be carried over.
+  bool ppos_set = false;
 };
 
 // SHA-256 of each data file of the release, 64 lower-case hex digits.

@@ -22,6 +22,7 @@ constexpr std::array<const char16_t*, static_cast<std::size_t>(MessageKind::kCou
     kTransmitErrorMessage,
     kVersionErrorMessage,
     kColorDataErrorMessage,
+    kPrintPositionErrorMessage,
 };
 
 // Every text but the empty line.
@@ -45,6 +46,7 @@ Tone MessageTone(MessageKind kind) {
     case MessageKind::kTransmitError:
     case MessageKind::kVersionError:
     case MessageKind::kColorDataError:
+    case MessageKind::kPrintPositionError:
       return Tone::kBad;
     default:
       return Tone::kGood;

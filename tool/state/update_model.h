@@ -89,6 +89,7 @@ enum class MessageKind : std::uint8_t {
   kTransmitError,
   kVersionError,
   kColorDataError,
+  kPrintPositionError,
   kCount
 };
 
@@ -122,6 +123,10 @@ inline constexpr char16_t kTransmitErrorMessage[] =
 inline constexpr char16_t kVersionErrorMessage[] =
     u"** Firmware version error **     Push END button.";
 inline constexpr char16_t kColorDataErrorMessage[] = u"** MTD data error **     Push END button.";
+// The firmware and both tables are in, but the print position was not
+// carried over: the printer would print off by the shift until it is set.
+inline constexpr char16_t kPrintPositionErrorMessage[] =
+    u"** Installed; set the print position by hand **";
 
 const char16_t* MessageText(MessageKind kind);
 // Errors show in red, everything else in blue.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,23 @@ namespace updtool {
 
 enum class StepOutcome : std::uint8_t { kDone, kFailed };
 
-// The steps of an update, in the order they run.
+// What came of the print-position carry-over: carried, or why not.
+enum class PposCarry : std::uint8_t {
+  kCarried,
+  kNotAsked,              // start-up did not ask for it: nothing was sent
+  kOtherVersion,          // the printer does not report a version it applies to
+  kNoResolution,          // the vertical resolution could not be read, or is 0
+  kAdjustmentUnreadable,  // the stored adjustment could not be read
+  kDoesNotFit,            // the new value does not fit the four-character field
+  kWriteRefused,          // the library reported the write not delivered
+  kReadBackUnreadable,    // the value could not be read back after the write
+  kReadBackDiffers,       // the value read back is not the one written
+};
+// "carried", or why not in a few words ("the write was refused").
+const char* PposCarryReason(PposCarry carry);
+
+// The steps of an update as the record names them, in the order they run
+// (the update's plan, plan/update_plan.cpp).
 inline constexpr char kStepDataFiles[] = "data_files";
 inline constexpr char kStepRewriteMode[] = "rewrite_mode";
 inline constexpr char kStepFirmwareTransmit[] = "firmware_transmit";
@@ -21,6 +38,7 @@ inline constexpr char kStepRestart[] = "restart";
 inline constexpr char kStepFirmwareVersion[] = "firmware_version";
 inline constexpr char kStepColorTable1[] = "color_table_1";
 inline constexpr char kStepColorTable2[] = "color_table_2";
+inline constexpr char kStepPrintPosition[] = "print_position";
 
 struct UpdateStep {
   std::string name;  // one of kStep...
@@ -54,6 +72,9 @@ struct UpdateRecord {
   bool colorDataOnly = false;
   bool downgrade = false;  // the printer's firmware was newer, and the user chose to go back
   std::array<TableReadBack, 2> tables{};
+  // What came of the print-position carry-over; nothing when start-up did
+  // not ask for it.
+  std::optional<PposCarry> printPosition;
   std::vector<UpdateStep> steps;
   UpdateResult result = UpdateResult::kRunning;
   Text message;  // the message line at the end

@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return kExitBusy;
   }
   ToolState state;
-  ToolContext context = ContextOf(platform.platform(), state, {}, "UpdTool");
+  ToolContext context(platform.platform(), state, {}, "UpdTool");
   Form1 form(context);
   if (!window.Create(TextsToShow(context.constants))) return 1;
   // Start-up runs on the logic's thread, as everything of the logic does;
