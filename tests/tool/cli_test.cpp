@@ -525,6 +525,37 @@ TEST(TkstatUpdate, FailuresHaveTheirCodeAndNameTheStep) {
   }
 }
 
+// A tool built for the HR30 whose carry-over fails: the firmware and both
+// tables are in, but the update is not done, and tkstat says what to do.
+TEST(TkstatUpdate, PrintPositionNotCarriedStopsAtItsStep) {
+  sim::Scenario s;
+  s.initial.firmwareVersion = "HR30  1.01";
+  s.initial.printPosAdjust = 12;
+  s.failCommand = "PRINT_POS_ADJUST";
+  Cli t(s);
+  t.constants.targetModel = u"HR30";
+  t.constants.firmwareVersion = u"HR30  1.30";
+  SampleFiles f;
+  f.firmware = FirmwareImage("HR30  1.30", 2000);
+  WriteFiles(t.files, f);
+  TakeDigests(t.constants, t.files);
+
+  EXPECT_EQ(t.Run({"update", "--yes", "--json"}), cli::kExitUpdateFailed) << t.console.err;
+  const json doc = t.Out();
+  EXPECT_EQ(doc["result"], "stopped");
+  EXPECT_EQ(doc["failed_step"], "print_position");
+  EXPECT_EQ(doc["print_position"], "not carried: the stored adjustment could not be read");
+  EXPECT_EQ(doc["update"]["print_position"], doc["print_position"]);
+  EXPECT_EQ(doc["update"]["firmware"]["after"], "HR30  1.30");
+  EXPECT_EQ(doc["message"], ToUtf8(kPrintPositionErrorMessage));
+  EXPECT_NE(doc["error"].get<std::string>().find("set it by hand"), std::string::npos);
+  EXPECT_EQ(t.printer.State().printPosAdjust, 12);
+  const auto h = history::ReadHistory(t.historyStore.file);
+  ASSERT_EQ(h.records.size(), 1u);
+  EXPECT_EQ(h.records[0]["print_position"], doc["print_position"]);
+  EXPECT_EQ(h.records[0]["failed_step"], "print_position");
+}
+
 TEST(TkstatUpdate, RefusalsHaveTheirCodesAndWriteNothing) {
   struct Case {
     const char* name;
