@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "fake_spooler.h"
 #include "native/direct_tkstat.h"
+#include "temp_files.h"
+#include "virtual_clock.h"
 
 namespace {
 
@@ -70,27 +73,8 @@ class CountingConsole final : public Console {
   std::size_t bytes = 0;
 };
 
-// The verb touches neither printer nor files: these only complete the set.
-class NoPrinters final : public Spooler {
- public:
-  std::vector<Text> DeviceNames() override { return {}; }
-  bool OpenPrinter(const std::string&, PrinterHandle*) override { return false; }
-  std::uint32_t Info5Size(PrinterHandle) override { return 0; }
-  bool GetInfo5(PrinterHandle, std::uint32_t, PrinterInfo5*) override { return false; }
-  void ClosePrinter(PrinterHandle) override {}
-  std::string ToHostCodePage(std::u16string_view) override { return {}; }
-  Text FromHostCodePage(std::string_view) override { return {}; }
-};
-class StillClock final : public Clock {
- public:
-  void Sleep(std::uint32_t) override {}
-  std::uint64_t NowMs() override { return 0; }
-};
-class NoFiles final : public Files {
- public:
-  Text ToolDirectory() override { return u"."; }
-  std::unique_ptr<ReadableFile> OpenForRead(const Text&) override { return nullptr; }
-};
+// The verb touches neither printer nor files: the tests' spooler without
+// printers, their clock and an empty folder only complete the set.
 class NoMonitor final : public tkstat::Monitor {
  public:
   std::int32_t IoControl(const char16_t*, std::uint32_t, const void*, std::uint32_t, void*,
@@ -105,9 +89,9 @@ class FreeGuard final : public UpdateGuard {
 
 void BM_HistoryJson100k(benchmark::State& state) {
   HistoryFile();
-  NoPrinters spooler;
-  StillClock clock;
-  NoFiles files;
+  testing::FakeSpooler spooler;
+  testing::VirtualClock clock;
+  testing::TempFiles files;
   NoMonitor monitor;
   DirectTkStat api(monitor);
   FileStore store;

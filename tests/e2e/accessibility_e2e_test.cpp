@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "messages.h"
 #include "platform/win32/live_region.h"
 #include "platform/win32/window.h"
 #include "ui_driver.h"
@@ -34,8 +35,9 @@ using namespace std::chrono_literals;
 using E = Element;
 using updtool::DialogElement;
 
-const std::wstring kReady = L"** Firmware Update.**   Push START button.";
-const std::wstring kComplete = L"** Compleat **     Push END button.";
+namespace said = updtool::testing;
+const std::wstring kReady(said::kUpdateDue.Wide());
+const std::wstring kComplete(said::kComplete.Wide());
 
 // What oleacc tells of one window's client object.
 struct Reading {
@@ -313,16 +315,16 @@ class FakeLiveRegion : public updtool::win32::LiveRegionSink {
 
 TEST(MessageAnnouncer, AnnouncesEachNewMessageOnce) {
   struct Step {
-    const char16_t* shown;
+    std::u16string_view shown;
     int changes;  // announcements so far
   };
   const Step steps[] = {
       {u"", 0},  // an empty line is not news
-      {u"** Firmware Update.**   Push START button.", 1},
-      {u"** Firmware Update.**   Push START button.", 1},  // set again: the same
+      {said::kUpdateDue.Utf16(), 1},
+      {said::kUpdateDue.Utf16(), 1},  // set again: the same
       {u"", 1},
-      {u"** Compleat **     Push END button.", 2},
-      {u"** Firmware Update.**   Push START button.", 3},  // back to an earlier one: new again
+      {said::kComplete.Utf16(), 2},
+      {said::kUpdateDue.Utf16(), 3},  // back to an earlier one: new again
   };
   for (const bool polite : {true, false}) {
     FakeLiveRegion sink(polite);

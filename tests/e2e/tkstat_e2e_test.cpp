@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "messages.h"
 #include "ui_driver.h"
 
 namespace e2e {
@@ -281,7 +282,7 @@ TEST_F(TkstatRun, UpdateThenCurrent) {
   const Outcome first = Verb(0, {L"update", L"--yes", L"--json"}, 120s);
   EXPECT_EQ(first.doc.value("result", json()), "done") << first.Shown();
   EXPECT_EQ(first.doc.value("failed_step", json(0)), nullptr);
-  EXPECT_EQ(first.doc.value("message", json()), "** Compleat **     Push END button.");
+  EXPECT_EQ(first.doc.value("message", json()), std::string(updtool::testing::kComplete.Utf8()));
   const json update = first.doc.value("update", json::object());
   EXPECT_EQ(update.value("program", json()), "tkstat");
   EXPECT_EQ(update.value("serial_number", json()), kSerial);
@@ -531,8 +532,7 @@ TEST_F(TkstatWithUpdTool, HistoryHoldsEveryUpdateOfBothPrograms) {
       WaitFor([&] { return !window.Enabled(Element::Command1); }, 5s);
     }
     const bool complete = WaitFor(
-        [&] { return window.Text(Element::Text5) == L"** Compleat **     Push END button."; },
-        120s);
+        [&] { return window.Text(Element::Text5) == updtool::testing::kComplete.Wide(); }, 120s);
     window.Repaint(5s);
     SaveScreenshot(out_ + L"\\updtool-end.bmp");
     ASSERT_TRUE(complete) << Narrow(window.Text(Element::Text5));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "ui_driver.h"
 // After windows.h (through the driver), which it needs.
 #include <psapi.h>
@@ -19,8 +20,8 @@ using e2e::Element;
 
 namespace {
 
-constexpr wchar_t kReady[] = L"** Firmware Update.**   Push START button.";
-constexpr wchar_t kComplete[] = L"** Compleat **     Push END button.";
+constexpr std::wstring_view kReady = updtool::testing::kUpdateDue.Wide();
+constexpr std::wstring_view kComplete = updtool::testing::kComplete.Wide();
 constexpr double kMandatedWaitsS = 1 + 1 + 13 + 2 + 5;  // update mode, image, flash, restart, clear
 constexpr double kMiB = 1024.0 * 1024.0;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "messages.h"
 #include "platform/win32/window.h"
 #include "ui_driver.h"
 #include "updtool_test.h"
@@ -21,11 +22,12 @@ namespace {
 using namespace std::chrono_literals;
 using E = Element;
 
-const std::wstring kReady = L"** Firmware Update.**   Push START button.";
-const std::wstring kComplete = L"** Compleat **     Push END button.";
+namespace said = updtool::testing;
+constexpr std::wstring_view kReady = said::kUpdateDue.Wide();
+constexpr std::wstring_view kComplete = said::kComplete.Wide();
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
-const std::wstring kDataFileError = L"** Data file error **     Push END button.";
+constexpr std::wstring_view kDataFileError = said::kDataFileError.Wide();
 
 class UpdToolRun : public UpdToolTest {
  protected:
@@ -141,8 +143,7 @@ TEST_F(UpdToolRun, ColourDataAloneThenUpToDate) {
       "firmware_version = HR70  1.30\nstate_file = " + Narrow(state) + "\n";
   Launch(scenario);
   FindWindow();
-  ASSERT_TRUE(WaitMessage(L"** MTD data update.**   Push START button.", 30s))
-      << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitMessage(said::kColorDataDue.Wide(), 30s)) << Narrow(window_.Text(E::Text5));
   // Start-up enables START last, after its message.
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
   Shot(L"1-colour-data-due");
@@ -173,8 +174,7 @@ TEST_F(UpdToolRun, ColourDataAloneThenUpToDate) {
 
   Launch(scenario);
   FindWindow();
-  ASSERT_TRUE(WaitMessage(L"** Firmware is already written.**     Please END.", 30s))
-      << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitMessage(said::kUpToDate.Wide(), 30s)) << Narrow(window_.Text(E::Text5));
   Shot(L"3-up-to-date");
   EXPECT_TRUE(window_.Done(E::Picture1, E::Picture2));
   EXPECT_FALSE(window_.Enabled(E::Command1));
@@ -191,8 +191,7 @@ TEST_F(UpdToolRun, RefusedImageStopsTheUpdate) {
   FindWindow();
   ASSERT_TRUE(WaitMessage(kReady, 30s));
   PressStart();
-  ASSERT_TRUE(WaitMessage(L"** Firmware transmit error **     Push END button.", 60s))
-      << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitMessage(said::kTransmitError.Wide(), 60s)) << Narrow(window_.Text(E::Text5));
   Shot(L"transmit-error");
   EXPECT_EQ(window_.Color(E::Text5), kRed);
   EXPECT_TRUE(window_.Bold(E::Label14));
@@ -213,7 +212,7 @@ TEST_F(UpdToolRun, NoUsablePrinterAbort) {
   ASSERT_TRUE(FindMessageBox(tool_.Id(), 30s, &box));
   Shot(L"no-printer");
   EXPECT_EQ(box.title, L"RO Vevovuv Iv Iver");
-  EXPECT_EQ(box.text, L"A usable printer is not connected or the power is not on.");
+  EXPECT_EQ(box.text, said::kNoPrinter.Wide());
   PressMessageBoxButton(box, IDABORT);
   EXPECT_EQ(tool_.WaitExit(20s), 0);
   EXPECT_EQ(Transcript(), "");  // the printer was never asked anything
@@ -257,7 +256,7 @@ TEST_F(UpdToolRun, AnotherModelIsRefused) {
   InstallPrinters({{L"HR30 Printer", L"USB001", 0x800}});
   Launch("firmware_version = HR30  1.05\n");
   FindWindow();
-  const std::wstring refused = L"** Printer model error **     Push END button.";
+  constexpr std::wstring_view refused = said::kModelError.Wide();
   ASSERT_TRUE(WaitMessage(refused, 30s)) << Narrow(window_.Text(E::Text5));
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command2); }, 30s));
   Shot(L"another-model");
@@ -280,8 +279,7 @@ TEST_F(UpdToolRun, NewerFirmwareIsKeptUnlessTheUserSaysYes) {
   InstallPrinters({{L"HR70 Printer", L"USB001", 0x800}});
   Launch("firmware_version = HR70  1.40\n");
   FindWindow();
-  ASSERT_TRUE(WaitMessage(L"** Newer firmware in printer **  Push START button.", 30s))
-      << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitMessage(said::kNewerFirmware.Wide(), 30s)) << Narrow(window_.Text(E::Text5));
   EXPECT_EQ(window_.Color(E::Text5), kBlue);
   Shot(L"1-newer");
   const std::size_t asked = Transcript().size();
@@ -299,7 +297,7 @@ TEST_F(UpdToolRun, NewerFirmwareIsKeptUnlessTheUserSaysYes) {
   EXPECT_EQ(style(IDYES), BS_PUSHBUTTON);
   PressMessageBoxButton(box, IDNO);
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
-  EXPECT_EQ(window_.Text(E::Text5), L"** Newer firmware in printer **  Push START button.");
+  EXPECT_EQ(window_.Text(E::Text5), said::kNewerFirmware.Wide());
   EXPECT_EQ(Transcript().size(), asked);  // not even the status was asked
   window_.Close();
   EXPECT_EQ(tool_.WaitExit(20s), 0);
@@ -390,8 +388,7 @@ TEST_F(UpdToolRun, KeyboardAlone) {
   ASSERT_TRUE(WaitFor([&] { return window_.Enabled(E::Command1); }, 30s));
   press(window_.Handle(), VK_TAB);
   press(window_.Handle(), VK_RETURN);
-  ASSERT_TRUE(WaitMessage(L"** Firmware transmit error **     Push END button.", 60s))
-      << Narrow(window_.Text(E::Text5));
+  ASSERT_TRUE(WaitMessage(said::kTransmitError.Wide(), 60s)) << Narrow(window_.Text(E::Text5));
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("\tUSB001\t"), std::string::npos);
   EXPECT_EQ(transcript.find("\tUSB002\t"), std::string::npos);

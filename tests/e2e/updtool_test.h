@@ -50,7 +50,7 @@ class UpdToolTest : public ::testing::Test {
   void FindWindow() {
     ASSERT_TRUE(window_.Find(tool_.Id(), std::chrono::seconds(30))) << "no main window";
   }
-  bool WaitMessage(const std::wstring& text, std::chrono::milliseconds limit) {
+  bool WaitMessage(std::wstring_view text, std::chrono::milliseconds limit) {
     return WaitFor([&] { return window_.Text(Element::Text5) == text; }, limit);
   }
   // Presses START once the tool has enabled it (start-up shows its message

@@ -3,12 +3,13 @@
 // transfers and, for an HR30 target, the gate and the carry-over, with the
 // library core over a monitor that answers from the fuzzer's input.
 //
-// The window, spooler, clock and files here are the leanest that the logic
-// can run against: no logs, no script, nothing allocated that the logic
-// does not ask for. They serve every input and are reset after each run, so
-// that what a run allocates is freed within it (libFuzzer takes more
-// allocations than frees in a run for a possible leak and runs the input
-// again). What a window or spooler of a healthy tool never sees traps.
+// The window and files here are the leanest that the logic can run against:
+// no logs, no script, nothing allocated that the logic does not ask for.
+// They serve every input and are reset after each run; the tests' spooler
+// and clock, which log, are made for each run. Either way what a run
+// allocates is freed within it (libFuzzer takes more allocations than frees
+// in a run for a possible leak and runs the input again). What the window
+// of a healthy tool never sees traps.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,12 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "fake_spooler.h"
 #include "fuzz_monitor.h"
 #include "native/direct_tkstat.h"
 #include "shell/form1.h"
 #include "state/sha256.h"
 #include "state/window.h"
 #include "transfer/firmware_transfer.h"
+#include "virtual_clock.h"
 
 namespace {
 
@@ -101,34 +104,6 @@ class FuzzWindow final : public updtool::Window {
   bool endOffered_ = false;
 };
 
-// One usable printer, "HR" on USB001.
-class OnePrinter final : public updtool::Spooler {
- public:
-  std::vector<Text> DeviceNames() override { return {u"HR"}; }
-  bool OpenPrinter(const std::string& name, updtool::PrinterHandle* handle) override {
-    if (name != "HR") return false;
-    *handle = 1;
-    return true;
-  }
-  std::uint32_t Info5Size(updtool::PrinterHandle) override { return 64; }
-  bool GetInfo5(updtool::PrinterHandle, std::uint32_t, updtool::PrinterInfo5* info) override {
-    info->portName = "USB001";
-    info->attributes = updtool::kPrinterAttributeEnableBidi;
-    return true;
-  }
-  void ClosePrinter(updtool::PrinterHandle) override {}
-  std::string ToHostCodePage(std::u16string_view text) override { return updtool::Narrow(text); }
-  Text FromHostCodePage(std::string_view bytes) override { return updtool::Widen(bytes); }
-};
-
-// Every wait returns at once and moves the time on.
-class FastClock final : public updtool::Clock {
- public:
-  void Sleep(std::uint32_t ms) override { now += ms; }
-  std::uint64_t NowMs() override { return now; }
-  std::uint64_t now = 0;
-};
-
 // Data files kept in memory: small, so that every input runs quickly.
 class MemoryFiles final : public updtool::Files {
  public:
@@ -182,8 +157,6 @@ struct Rig {
     hr30.targetModel = u"HR30";
   }
   FuzzWindow window;
-  OnePrinter spooler;
-  FastClock clock;
   MemoryFiles files;
   updtool::ToolConstants hr70;
   updtool::ToolConstants hr30;
@@ -197,18 +170,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool hr30 = (in.Byte() & 1) != 0;
   fuzzing::FuzzMonitor monitor(in);
   updtool::DirectTkStat api(monitor);
+  // One usable printer, so that the printer dialog never shows.
+  updtool::testing::FakeSpooler spooler;
+  spooler.printers = {updtool::testing::Usable("HR", "USB001")};
+  updtool::testing::VirtualClock clock;
   updtool::ToolState state;
   updtool::ToolContext ctx{
-      rig.window, rig.spooler, rig.clock, rig.files, api, state, hr30 ? rig.hr30 : rig.hr70};
+      rig.window, spooler, clock, rig.files, api, state, hr30 ? rig.hr30 : rig.hr70};
   updtool::Form1 form(ctx);
   rig.window.Connect(&form);
 
   form.Load();
   if (!form.Ended()) rig.window.Press(updtool::Button::kStart);
   // No run outlasts the tool's bounds.
-  if (rig.clock.now > 15ull * 60 * 1000) __builtin_trap();
+  if (clock.now > 15ull * 60 * 1000) __builtin_trap();
 
   rig.window.Reset();
-  rig.clock.now = 0;
   return 0;
 }

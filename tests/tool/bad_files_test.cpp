@@ -17,7 +17,6 @@ namespace updtool {
 namespace {
 
 using testing::EmulatedTool;
-using E = Element;
 
 enum class Kind { kMissing, kEmpty, kFolder, kFifo, kSized };
 
@@ -92,7 +91,7 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
       }
     }
     t.rig.form.Load();
-    t.rig.window.Press(E::Command1);
+    t.rig.PressStart();
 
     const bool firmware = std::string(c.file).ends_with(".S");
     const auto firmwareWrites = Written(t, "FLASH_PROGRAM");
@@ -101,7 +100,7 @@ TEST(BadFiles, AreRefusedWithTheirNameAndNothingSent) {
       // Refused before anything that changes the printer was sent.
       ASSERT_EQ(t.rig.window.messages.size(), 1u);
       EXPECT_EQ(Narrow(t.rig.window.messages[0]), c.message);
-      EXPECT_EQ(t.rig.window[E::Text5].caption, u"** Data file error **     Push END button.");
+      EXPECT_EQ(t.rig.Model().message, MessageKind::kDataFileError);
       EXPECT_TRUE(firmwareWrites.empty());
       EXPECT_TRUE(tableWrites.empty());
       EXPECT_TRUE(t.printer.State().firmwareVersion == "HR70  1.20");

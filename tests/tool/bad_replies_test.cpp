@@ -13,20 +13,19 @@
 namespace updtool {
 namespace {
 
-using E = Element;
 using tkstat::testing::FramedReply;
 using tkstat::testing::ScriptedMonitor;
 
-constexpr char16_t kReady[] = u"** Firmware Update.**   Push START button.";
-constexpr char16_t kPrinterError[] = u"** Printer error **     Push END botton.";
+constexpr MessageKind kReady = MessageKind::kUpdateDue;
+constexpr MessageKind kPrinterError = MessageKind::kPrinterError;
 
 TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
   struct Case {
     const char* name;
     std::string status;   // raw reply bytes
     std::string version;  // raw reply bytes; unused when the status is refused
-    const char16_t* message;
-    Text shown;  // Text1
+    MessageKind message;
+    Text shown;  // the printer's version as the firmware row shows it
   };
   const std::string longest = "HR70  " + std::string(4082, 'V');
   const Case cases[] = {
@@ -49,12 +48,13 @@ TEST(BadReplies, StartupShowsOnlyWhatThePrinterSaid) {
     testing::ToolRig rig(api);
     rig.spooler.printers = {testing::Usable("HR70", "USB001")};
     rig.form.Load();
-    EXPECT_EQ(rig.window[E::Text5].caption, c.message);
-    EXPECT_EQ(rig.window[E::Text1].caption, c.shown);
+    const UpdateModel& m = rig.Model();
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(m.firmware.printer, c.shown);
     // Nothing that was not the expected version is ever shown as it.
-    EXPECT_FALSE(rig.window[E::Picture2].visible);
+    EXPECT_FALSE(m.firmware.done);
     if (c.message == kReady) {
-      EXPECT_EQ(rig.window[E::Text1].color, kRed);
+      EXPECT_EQ(m.firmware.printerTone, Tone::kBad);
     }
   }
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "history/history.h"
+#include "memory_history.h"
+#include "messages.h"
 #include "state/bound_tkstat.h"
 #include "tool_rig.h"
 
@@ -51,26 +53,6 @@ class FakeGuard final : public UpdateGuard {
   }
   bool free = true;
   int acquired = 0;
-};
-
-// The history in memory, written and read as the file would be.
-class MemoryHistory final : public HistoryStore {
- public:
-  std::string UtcNow() override { return "2026-12-12T10:00:00Z"; }
-  void Append(const UpdateRecord& record) override { file += history::HistoryLine(record); }
-  // Handed on in small pieces, so that lines cross them.
-  HistoryRead Read(const std::function<void(std::string_view)>& piece, std::string* why) override {
-    if (unreadable) {
-      *why = "the update history cannot be read";
-      return HistoryRead::kUnreadable;
-    }
-    if (file.empty()) return HistoryRead::kNoHistory;
-    for (std::size_t at = 0; at < file.size(); at += 7) piece(std::string_view(file).substr(at, 7));
-    return HistoryRead::kRead;
-  }
-  std::string Location() override { return "/state/hrupdater/history.jsonl"; }
-  std::string file;
-  bool unreadable = false;
 };
 
 struct Cli {
@@ -455,7 +437,7 @@ TEST(TkstatUpdate, HealthyUpdateThenAlreadyCurrent) {
   EXPECT_EQ(doc["update"]["tables"][1]["checksum"], "8D66");
   EXPECT_EQ(doc["update"]["steps"].size(), 7u);
   EXPECT_GT(doc["update"]["duration_s"].get<double>(), 6.0);
-  EXPECT_EQ(doc["message"], "** Compleat **     Push END button.");
+  EXPECT_EQ(doc["message"], std::string(kComplete.Utf8()));
   // Progress went to standard error, a line each, in order.
   const std::string& err = t.console.err;
   const auto at = [&](const char* s) { return err.find(s); };
@@ -547,7 +529,7 @@ TEST(TkstatUpdate, PrintPositionNotCarriedStopsAtItsStep) {
   EXPECT_EQ(doc["print_position"], "not carried: the stored adjustment could not be read");
   EXPECT_EQ(doc["update"]["print_position"], doc["print_position"]);
   EXPECT_EQ(doc["update"]["firmware"]["after"], "HR30  1.30");
-  EXPECT_EQ(doc["message"], ToUtf8(kPrintPositionErrorMessage));
+  EXPECT_EQ(doc["message"], kPrintPositionError.Utf8());
   EXPECT_NE(doc["error"].get<std::string>().find("set it by hand"), std::string::npos);
   EXPECT_EQ(t.printer.State().printPosAdjust, 12);
   const auto h = history::ReadHistory(t.historyStore.file);

@@ -16,9 +16,9 @@ namespace updtool {
 namespace {
 
 using testing::EmulatedTool;
-using testing::FakeWindow;
 using testing::Install;
-using E = Element;
+using testing::StateOf;
+using M = MessageKind;
 
 // Longer than any run can take with the tool's bounds: the update-mode
 // limit, the fixed waits, and the restart limit after which END is pressed.
@@ -35,14 +35,10 @@ struct Outcome {
 // restart limit). Message boxes are answered OK/Abort by default.
 Outcome RunUpdate(EmulatedTool& t) {
   Install(t);
-  FakeWindow& w = t.rig.window;
-  w.AtRefresh(
-      [](const FakeWindow& fw) {
-        return fw[E::Command2].enabled && fw[E::Text5].caption == kNoRestartMessage;
-      },
-      E::Command2);
+  t.rig.AtRefresh([](const UpdateModel& m) { return m.buttons.end && m.message == M::kNoRestart; },
+                  Button::kEnd);
   t.rig.form.Load();
-  if (!t.rig.form.Ended() && w[E::Command1].enabled) w.Press(E::Command1);
+  if (!t.rig.form.Ended() && t.rig.Model().buttons.start) t.rig.PressStart();
   return {t.printer.Transcript().size(), t.rig.form.Ended(), t.rig.clock.now};
 }
 
@@ -71,10 +67,10 @@ std::size_t SentCount(const sim::EmulatedPrinter& p, const std::string& request)
 
 constexpr std::size_t kNone = std::string::npos;
 
-// What the window claims against what the printer confirmed; the claims
-// that do not hold, empty when the run is sound.
+// What the tool claims against what the printer confirmed; the claims that
+// do not hold, empty when the run is sound.
 std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
-  const FakeWindow& w = t.rig.window;
+  const UpdateModel& m = t.rig.Model();
   const sim::EmulatedPrinter& p = t.printer;
   std::string wrong;
   const auto require = [&](bool ok, const char* what) {
@@ -83,7 +79,7 @@ std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
   require(o.timeMs <= kRunBoundMs, "ran past the tool's bounds");
   // Either END is there to press, or it was pressed (only an enabled END
   // reaches the logic), or start-up ended the program itself.
-  require(w[E::Command2].enabled || o.ended, "END unusable at the end");
+  require(m.buttons.end || o.ended, "END unusable at the end");
 
   // The printer's confirmations, in the order the update needs them.
   const std::size_t rewrite = Answered(p, "STATUS", "FU1");
@@ -94,18 +90,20 @@ std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
   const bool first = firstSum && Answered(p, "TBL_RDVersion", "HR70_300_0130.MTD") != kNone;
   const bool second = secondSum && Answered(p, "TBL_RDVersion", "HR70_600_0130.MTD") != kNone;
 
-  require(!w[E::Picture8].visible || rewrite != kNone, "rewrite mode shown as entered");
-  require(!w[E::Picture10].visible || image != kNone, "image shown as sent");
-  require(!(w[E::Picture2].visible || w[E::Picture12].visible || w[E::Text1].color == kBlue) ||
+  const auto done = [&](Step s) { return StateOf(m, s) == StepState::kDone; };
+  require(!done(Step::kRewriteMode) || rewrite != kNone, "rewrite mode shown as entered");
+  require(!done(Step::kTransmit) || image != kNone, "image shown as sent");
+  require(!(m.firmware.done || done(Step::kFlashWrite) || m.firmware.printerTone == Tone::kGood) ||
               version != kNone,
           "version shown as confirmed");
-  require(!w[E::Picture4].visible || first, "first table shown as confirmed");
-  require(w[E::Label6].color != kBlue || firstSum, "first checksum shown as confirmed");
-  require(!w[E::Picture15].visible || second, "second table shown as confirmed");
-  require(w[E::Label18].color != kBlue || secondSum, "second checksum shown as confirmed");
-  require(!w[E::Picture14].visible || (first && second), "step 5 shown as done");
-  require(w[E::Text5].caption.find(u"Compleat") == Text::npos ||
-              (version != kNone && first && second && w[E::Text5].color == kBlue),
+  require(!m.tables[0].done || first, "first table shown as confirmed");
+  require(m.tables[0].checksumTone != Tone::kGood || firstSum, "first checksum shown as confirmed");
+  require(!m.tables[1].done || second, "second table shown as confirmed");
+  require(m.tables[1].checksumTone != Tone::kGood || secondSum,
+          "second checksum shown as confirmed");
+  require(!done(Step::kColorData) || (first && second), "step 5 shown as done");
+  require(m.message != M::kComplete ||
+              (version != kNone && first && second && MessageTone(m.message) == Tone::kGood),
           "Compleat without everything confirmed");
 
   // Tables are cleared once at most, and only after the firmware is confirmed.
@@ -120,8 +118,8 @@ std::string CheckTruth(const EmulatedTool& t, const Outcome& o) {
 TEST(FaultMatrix, EveryExchangeFailingAloneOrFromThereOn) {
   EmulatedTool healthy;
   const Outcome good = RunUpdate(healthy);
-  ASSERT_EQ(healthy.rig.window[E::Text5].caption, u"** Compleat **     Push END button.");
-  ASSERT_TRUE(healthy.rig.window[E::Picture2].visible);
+  ASSERT_EQ(healthy.rig.Model().message, M::kComplete);
+  ASSERT_TRUE(healthy.rig.Model().firmware.done);
   ASSERT_EQ(CheckTruth(healthy, good), "");
   ASSERT_GT(good.exchanges, 20u);
 

@@ -47,9 +47,9 @@ TEST(GoldenTranscript, HealthyUpdateSendsAndHearsWhatWasKept) {
   EmulatedTool t;
   testing::Install(t);
   t.rig.form.Load();
-  t.rig.window.Press(Element::Command1);
+  t.rig.PressStart();
   // Checked, not asserted: a run that goes wrong is best read in the diff.
-  EXPECT_EQ(t.rig.window[Element::Text5].caption, u"** Compleat **     Push END button.");
+  EXPECT_EQ(t.rig.Model().message, MessageKind::kComplete);
 
   std::string run;
   for (const sim::TranscriptEntry& e : t.printer.Transcript()) run += sim::TranscriptLine(e);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "monitor_wrapper.h"
 #include "sim/emulated_printer.h"
 #include "tool_rig.h"
 #include "transfer/firmware_transfer.h"
@@ -18,36 +19,35 @@ namespace updtool {
 namespace {
 
 using testing::FakeWindow;
-using E = Element;
-
-constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
-constexpr char16_t kUpToDate[] = u"** Firmware is already written.**     Please END.";
+using M = MessageKind;
 
 // Unwinds the logic as the end of its process would.
 struct ToolKilled {};
 
 // The printer's side of the cable, kept from one run of the tool to the
-// next, with the time that both share.
+// next, with the clock that both share.
 struct Bench {
-  explicit Bench(sim::Scenario scenario) : printer(std::move(scenario), [this] { return now; }) {}
+  explicit Bench(sim::Scenario scenario)
+      : printer(std::move(scenario), [this] { return clock.now; }) {}
   ~Bench() { testing::ExpectPrinterTookEverything(printer); }
   Bench(const Bench&) = delete;
   Bench& operator=(const Bench&) = delete;
-  std::uint64_t now = 0;
+  testing::VirtualClock clock;
   sim::EmulatedPrinter printer;
   std::int64_t calls = 0;  // MonitorIoControl calls over all runs
 };
 
 // The monitor as one run of the tool sees it; the process ends right after
 // its call numbered `killAt` (counted over all runs) has reached the printer.
-class Cable final : public tkstat::Monitor {
+class Cable final : public testing::MonitorWrapper {
  public:
-  Cable(Bench& bench, std::int64_t killAt) : bench_(bench), killAt_(killAt) {}
+  Cable(Bench& bench, std::int64_t killAt)
+      : MonitorWrapper(bench.printer), bench_(bench), killAt_(killAt) {}
   std::int32_t IoControl(const char16_t* port, std::uint32_t code, const void* in,
                          std::uint32_t inLength, void* out, std::uint32_t outCapacity,
                          std::uint32_t* outCount) override {
     const std::int32_t r =
-        bench_.printer.IoControl(port, code, in, inLength, out, outCapacity, outCount);
+        MonitorWrapper::IoControl(port, code, in, inLength, out, outCapacity, outCount);
     if (++bench_.calls == killAt_) throw ToolKilled{};
     return r;
   }
@@ -57,19 +57,9 @@ class Cable final : public tkstat::Monitor {
   std::int64_t killAt_;
 };
 
-class SharedClock final : public Clock {
- public:
-  explicit SharedClock(std::uint64_t& now) : now_(now) {}
-  void Sleep(std::uint32_t ms) override { now_ += ms; }
-  std::uint64_t NowMs() override { return now_; }
-
- private:
-  std::uint64_t& now_;
-};
-
 struct RunResult {
   bool killed = false;
-  Text message;  // Text5 at the end
+  MessageKind message = MessageKind::kNone;  // at the end
 };
 
 // One run of the tool, a new process: its own library state and window.
@@ -79,29 +69,30 @@ RunResult RunTool(Bench& bench, std::int64_t killAt = 0) {
   FakeWindow window;
   testing::FakeSpooler spooler;
   spooler.printers = {testing::Usable("HR70", "USB001")};
-  SharedClock clock(bench.now);
   testing::TempFiles files;
   testing::WriteFiles(files, testing::SampleFiles{});
   ToolState state;
-  ToolContext ctx{window, spooler, clock, files, api, state};
+  ToolContext ctx{window, spooler, bench.clock, files, api, state};
   testing::TakeDigests(ctx.constants, files);
   Form1 form(ctx);
   window.Connect(&form);
   // The printer never came back: the technician gives up with END.
   window.AtRefresh(
-      [](const FakeWindow& w) {
-        return w[E::Command2].enabled && w[E::Text5].caption == kNoRestartMessage;
+      [&form](const FakeWindow&) {
+        return form.Model().buttons.end && form.Model().message == M::kNoRestart;
       },
-      E::Command2);
+      ButtonElement(Button::kEnd));
 
   RunResult result;
   try {
     form.Load();
-    if (!form.Ended() && window[E::Command1].enabled) window.Press(E::Command1);
+    if (!form.Ended() && form.Model().buttons.start) {
+      window.Press(ButtonElement(Button::kStart));
+    }
   } catch (const ToolKilled&) {
     result.killed = true;
   }
-  result.message = window[E::Text5].caption;
+  result.message = form.Model().message;
   return result;
 }
 
@@ -121,7 +112,7 @@ TEST(RecoveryMatrix, EveryExchangeInterruptedThenFinished) {
   sim::Scenario base;
   base.restartMs = 20'000;
   Bench healthy(base);
-  ASSERT_EQ(RunTool(healthy).message, kComplete);
+  ASSERT_EQ(RunTool(healthy).message, M::kComplete);
   ASSERT_TRUE(PrinterUpdated(healthy.printer.State()));
   const std::int64_t exchanges = healthy.calls;
   ASSERT_GT(exchanges, 20);
@@ -139,16 +130,16 @@ TEST(RecoveryMatrix, EveryExchangeInterruptedThenFinished) {
 
       RunResult last;
       for (int run = 0; run < 2; ++run) {
-        bench.now += base.restartMs;  // the technician waits for the printer
+        bench.clock.now += base.restartMs;  // the technician waits for the printer
         last = RunTool(bench);
         if (PrinterUpdated(bench.printer.State()) &&
-            (last.message == kComplete || last.message == kUpToDate)) {
+            (last.message == M::kComplete || last.message == M::kUpToDate)) {
           break;
         }
       }
       const bool ok = PrinterUpdated(bench.printer.State()) &&
-                      (last.message == kComplete || last.message == kUpToDate);
-      EXPECT_TRUE(ok) << "last run showed \"" << Narrow(last.message) << "\"";
+                      (last.message == M::kComplete || last.message == M::kUpToDate);
+      EXPECT_TRUE(ok) << "last run showed \"" << Narrow(MessageText(last.message)) << "\"";
       ++cases;
       if (ok) ++finished;
     }

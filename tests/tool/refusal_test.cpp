@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_history.h"
 #include "state/text.h"
 #include "tool_rig.h"
 
@@ -16,13 +17,8 @@ namespace {
 
 using testing::EmulatedTool;
 using testing::Install;
-using E = Element;
-
-constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
-constexpr char16_t kUpdateDue[] = u"** Firmware Update.**   Push START button.";
-constexpr char16_t kNewer[] = u"** Newer firmware in printer **  Push START button.";
-constexpr char16_t kModelError[] = u"** Printer model error **     Push END button.";
-constexpr char16_t kDataFileError[] = u"** Data file error **     Push END button.";
+using testing::MemoryHistory;
+using M = MessageKind;
 
 // Only reads went out: nothing the printer was sent changes it.
 bool NothingWritten(const EmulatedTool& t) {
@@ -37,29 +33,29 @@ bool NothingWritten(const EmulatedTool& t) {
 
 struct VersionCase {
   const char* reported;  // the printer's firmware version
-  const char16_t* message;
+  MessageKind message;
   bool bootLoader = false;
 };
 
 TEST(Refusals, VersionTextsAtStartupAndWhatStartDoes) {
   const VersionCase cases[] = {
-      {"HR30  1.05", kModelError},
-      {"HR700  1.30", kModelError},
-      {"TK_PP 1.00", kModelError},  // carried over only by a tool for the HR30
-      {"hr70  1.30", kUpdateDue},   // the model's word in any case; the version differs
-      {"HR70  1.20", kUpdateDue},
-      {"HR70  1.4", kUpdateDue},  // 4 is less than 30
-      {"HR70  0.99", kUpdateDue},
-      {"HR70  1.30A", kUpdateDue},  // not "<model> <digits>.<digits>": not compared
-      {"HR70 v1.40", kUpdateDue},
-      {"HR70", kUpdateDue},
-      {"", kUpdateDue, true},  // the boot loader of a cut flash reports no version
-      {"HR70  1.40", kNewer},
-      {"hr70  1.40", kNewer},
-      {"HR70 1.31", kNewer},
-      {"HR70  2.0", kNewer},
-      {"HR70  1.0300", kNewer},  // 300 is more than 30
-      {"HR70  99999999999999999999.0", kNewer},
+      {"HR30  1.05", M::kModelError},
+      {"HR700  1.30", M::kModelError},
+      {"TK_PP 1.00", M::kModelError},  // carried over only by a tool for the HR30
+      {"hr70  1.30", M::kUpdateDue},   // the model's word in any case; the version differs
+      {"HR70  1.20", M::kUpdateDue},
+      {"HR70  1.4", M::kUpdateDue},  // 4 is less than 30
+      {"HR70  0.99", M::kUpdateDue},
+      {"HR70  1.30A", M::kUpdateDue},  // not "<model> <digits>.<digits>": not compared
+      {"HR70 v1.40", M::kUpdateDue},
+      {"HR70", M::kUpdateDue},
+      {"", M::kUpdateDue, true},  // the boot loader of a cut flash reports no version
+      {"HR70  1.40", M::kNewerFirmware},
+      {"hr70  1.40", M::kNewerFirmware},
+      {"HR70 1.31", M::kNewerFirmware},
+      {"HR70  2.0", M::kNewerFirmware},
+      {"HR70  1.0300", M::kNewerFirmware},  // 300 is more than 30
+      {"HR70  99999999999999999999.0", M::kNewerFirmware},
   };
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.reported + "\"");
@@ -69,29 +65,29 @@ TEST(Refusals, VersionTextsAtStartupAndWhatStartDoes) {
     EmulatedTool t(s);
     Install(t);
     t.rig.form.Load();
-    const auto& w = t.rig.window;
-    const bool offered = c.message != kModelError;
-    EXPECT_EQ(w[E::Text5].caption, c.message);
-    EXPECT_EQ(w[E::Text5].color, c.message == kModelError ? kRed : kBlue);
-    EXPECT_EQ(w[E::Text1].caption, Widen(c.reported));
-    EXPECT_EQ(w[E::Text1].color, kRed);
-    EXPECT_EQ(w[E::Command1].enabled, offered);
-    EXPECT_EQ(w[E::Command2].enabled, !offered);
+    const UpdateModel& m = t.rig.Model();
+    const bool offered = c.message != M::kModelError;
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(MessageTone(m.message), c.message == M::kModelError ? Tone::kBad : Tone::kGood);
+    EXPECT_EQ(m.firmware.printer, Widen(c.reported));
+    EXPECT_EQ(m.firmware.printerTone, Tone::kBad);
+    EXPECT_EQ(m.buttons.start, offered);
+    EXPECT_EQ(m.buttons.end, !offered);
     EXPECT_TRUE(NothingWritten(t));
 
     // START, on a newer printer answered with Yes.
-    if (c.message == kNewer) t.rig.window.Answer(MessageAnswer::kYes);
-    t.rig.window.Press(E::Command1);
+    if (c.message == M::kNewerFirmware) t.rig.window.Answer(MessageAnswer::kYes);
+    t.rig.PressStart();
     if (offered) {
-      EXPECT_EQ(w[E::Text5].caption, kComplete);
+      EXPECT_EQ(m.message, M::kComplete);
       EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.30");
       EXPECT_EQ(t.printer.State().bootLoader, 0);
-      EXPECT_EQ(w.messages.size(), c.message == kNewer ? 1u : 0u);
+      EXPECT_EQ(t.rig.window.messages.size(), c.message == M::kNewerFirmware ? 1u : 0u);
     } else {
-      EXPECT_EQ(w[E::Text5].caption, kModelError);
+      EXPECT_EQ(m.message, M::kModelError);
       EXPECT_TRUE(NothingWritten(t));
       EXPECT_EQ(t.printer.State().firmwareVersion, c.reported);
-      t.rig.window.Press(E::Command2);
+      t.rig.PressEnd();
       EXPECT_TRUE(t.rig.form.Ended());
     }
   }
@@ -114,17 +110,10 @@ TEST(Refusals, ToolForTheHr30TakesItsCarriedOverPrefixes) {
     EmulatedTool t(s, k);
     Install(t);
     t.rig.form.Load();
-    EXPECT_EQ(t.rig.window[E::Text5].caption, c.otherModel ? kModelError : kUpdateDue);
-    EXPECT_EQ(t.rig.window[E::Command1].enabled, !c.otherModel);
+    EXPECT_EQ(t.rig.Model().message, c.otherModel ? M::kModelError : M::kUpdateDue);
+    EXPECT_EQ(t.rig.Model().buttons.start, !c.otherModel);
   }
 }
-
-// Keeps the history's records.
-struct MemoryHistory final : UpdateHistory {
-  std::string UtcNow() override { return "2026-12-13T00:00:00Z"; }
-  void Append(const UpdateRecord& r) override { records.push_back(r); }
-  std::vector<UpdateRecord> records;
-};
 
 TEST(Refusals, OlderFirmwareOnlyWhenTheUserSaysYes) {
   for (const MessageAnswer answer : {MessageAnswer::kNo, MessageAnswer::kYes}) {
@@ -140,7 +129,7 @@ TEST(Refusals, OlderFirmwareOnlyWhenTheUserSaysYes) {
     const std::size_t calls = t.printer.Transcript().size();
     const std::size_t logged = t.rig.window.log.size();
     t.rig.window.Answer(answer);
-    t.rig.window.Press(E::Command1);
+    t.rig.PressStart();
 
     ASSERT_EQ(t.rig.window.messages.size(), 1u);
     EXPECT_EQ(t.rig.window.messages[0],
@@ -150,13 +139,13 @@ TEST(Refusals, OlderFirmwareOnlyWhenTheUserSaysYes) {
       // question is all that happened.
       EXPECT_EQ(t.printer.Transcript().size(), calls);
       EXPECT_EQ(t.rig.window.log.size(), logged + 2);  // the click and the question
-      EXPECT_EQ(t.rig.window[E::Text5].caption, kNewer);
-      EXPECT_TRUE(t.rig.window[E::Command1].enabled);
+      EXPECT_EQ(t.rig.Model().message, M::kNewerFirmware);
+      EXPECT_TRUE(t.rig.Model().buttons.start);
       EXPECT_TRUE(history.records.empty());
       EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.40");
       continue;
     }
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+    EXPECT_EQ(t.rig.Model().message, M::kComplete);
     EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.30");
     ASSERT_EQ(history.records.size(), 1u);
     EXPECT_TRUE(history.records[0].downgrade);
@@ -169,7 +158,7 @@ TEST(Refusals, OlderFirmwareOnlyWhenTheUserSaysYes) {
   MemoryHistory history;
   t.rig.ctx.history = &history;
   t.rig.form.Load();
-  t.rig.window.Press(E::Command1);
+  t.rig.PressStart();
   ASSERT_EQ(history.records.size(), 1u);
   EXPECT_FALSE(history.records[0].downgrade);
   EXPECT_TRUE(t.rig.window.messages.empty());
@@ -232,13 +221,14 @@ TEST(Refusals, DamagedImagesAreRefusedWithTheLineAndNothingIsSent) {
     // Even as the release's own file, a damaged image is refused.
     Install(t, f);
     t.rig.form.Load();
-    t.rig.window.Press(E::Command1);
+    t.rig.PressStart();
+    const UpdateModel& m = t.rig.Model();
     ASSERT_EQ(t.rig.window.messages.size(), 1u);
     EXPECT_EQ(Narrow(t.rig.window.messages[0]), c.message);
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kDataFileError);
-    EXPECT_EQ(t.rig.window[E::Text5].color, kRed);
-    EXPECT_FALSE(t.rig.window[E::Picture6].visible);
-    EXPECT_TRUE(t.rig.window[E::Command2].enabled);
+    EXPECT_EQ(m.message, M::kDataFileError);
+    EXPECT_EQ(MessageTone(m.message), Tone::kBad);
+    EXPECT_NE(testing::StateOf(m, Step::kPrepare), StepState::kDone);
+    EXPECT_TRUE(m.buttons.end);
     EXPECT_TRUE(NothingWritten(t));
   }
 
@@ -264,9 +254,9 @@ TEST(Refusals, DamagedImagesAreRefusedWithTheLineAndNothingIsSent) {
     f.firmware = image;
     Install(t, f);
     t.rig.form.Load();
-    t.rig.window.Press(E::Command1);
+    t.rig.PressStart();
     EXPECT_TRUE(t.rig.window.messages.empty());
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+    EXPECT_EQ(t.rig.Model().message, M::kComplete);
   }
 }
 
@@ -303,10 +293,10 @@ TEST(Refusals, FilesThatAreNotTheReleasesAreRefusedAndTheTablesKept) {
     Install(t, release);
     t.rig.files.Write(c.file, c.bytes);
     t.rig.form.Load();
-    t.rig.window.Press(E::Command1);
+    t.rig.PressStart();
     ASSERT_EQ(t.rig.window.messages.size(), 1u);
     EXPECT_EQ(t.rig.window.messages[0], Widen(c.file) + u" is not the file of release HR70  1.30.");
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kDataFileError);
+    EXPECT_EQ(t.rig.Model().message, M::kDataFileError);
     EXPECT_TRUE(NothingWritten(t));
     EXPECT_EQ(t.printer.State().tables, s.initial.tables);
     EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.20");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "shell/port_lookup.h"
 #include "state/text.h"
 #include "tool_rig.h"
@@ -14,7 +15,7 @@ using testing::FakeSpooler;
 using testing::FakeTkStat;
 using testing::ToolRig;
 using testing::Usable;
-using E = Element;
+using M = MessageKind;
 
 constexpr std::uint32_t kOffline = kPrinterAttributeWorkOffline;
 constexpr std::uint32_t kBidi = kPrinterAttributeEnableBidi;
@@ -60,37 +61,30 @@ class StartupTest : public ::testing::Test {
     api.Default("RnGetStatus", {0x10001, ""});
     api.Default("RnGetVersion", {10, "HR70  1.20\r"});
   }
-  const testing::ElementState& W(Element e) const { return rig.window[e]; }
-
   FakeTkStat api;
   ToolRig rig{api};
 };
 
 TEST_F(StartupTest, InitialDisplayAndReadyState) {
   rig.form.Load();
+  const UpdateModel& m = rig.Model();
   EXPECT_FALSE(rig.form.Ended());
-  EXPECT_EQ(W(E::Form1).caption, u"HR70 Version Up Tool");
-  EXPECT_EQ(W(E::Label4).caption, u"HR70  1.30");
-  EXPECT_EQ(W(E::Label5).caption, u"HR70_300_0130.MTD");
-  EXPECT_EQ(W(E::Label11).caption, u"HR70_600_0130.MTD");
-  EXPECT_EQ(W(E::Label6).caption, u"FC36");
-  EXPECT_EQ(W(E::Label18).caption, u"8D66");
-  EXPECT_FALSE(W(E::Label6).enabled);
-  EXPECT_FALSE(W(E::Label18).enabled);
-  for (Element blank : {E::Picture1, E::Picture3, E::Picture5, E::Picture7, E::Picture9,
-                        E::Picture11, E::Picture13, E::Picture16}) {
-    EXPECT_TRUE(W(blank).visible) << Name(blank);
-  }
-  for (Element mark : {E::Picture2, E::Picture4, E::Picture6, E::Picture8, E::Picture10,
-                       E::Picture12, E::Picture14, E::Picture15}) {
-    EXPECT_FALSE(W(mark).visible) << Name(mark);
-  }
+  EXPECT_EQ(m.title, u"HR70 Version Up Tool");
+  EXPECT_EQ(m.firmware.release, u"HR70  1.30");
+  EXPECT_EQ(m.tables[0].version, u"HR70_300_0130.MTD");
+  EXPECT_EQ(m.tables[1].version, u"HR70_600_0130.MTD");
+  EXPECT_EQ(m.tables[0].checksum, u"FC36");
+  EXPECT_EQ(m.tables[1].checksum, u"8D66");
+  // The release's checksums, not yet read back.
+  EXPECT_FALSE(m.tables[0].checksumRead);
+  EXPECT_FALSE(m.tables[1].checksumRead);
+  EXPECT_TRUE(testing::Marked(m).empty());
 
-  EXPECT_EQ(W(E::Text1).caption, u"HR70  1.20");
-  EXPECT_EQ(W(E::Text1).color, kRed);
-  EXPECT_EQ(W(E::Text5).caption, u"** Firmware Update.**   Push START button.");
-  EXPECT_TRUE(W(E::Command1).enabled);
-  EXPECT_FALSE(W(E::Command2).enabled);
+  EXPECT_EQ(m.firmware.printer, u"HR70  1.20");
+  EXPECT_EQ(m.firmware.printerTone, Tone::kBad);
+  EXPECT_EQ(m.message, M::kUpdateDue);
+  EXPECT_TRUE(m.buttons.start);
+  EXPECT_FALSE(m.buttons.end);
   EXPECT_EQ(rig.state.port, 1);
   EXPECT_EQ(rig.state.PrinterCount, 1);
   EXPECT_FALSE(rig.state.ppos_set);
@@ -103,15 +97,15 @@ TEST_F(StartupTest, InitialDisplayAndReadyState) {
 }
 
 TEST_F(StartupTest, EndStates) {
-  const Text update = u"** Firmware Update.**   Push START button.";
-  const Text upToDate = u"** Firmware is already written.**     Please END.";
-  const Text error = u"** Printer error **     Push END botton.";
-  const Text media = u"* Error * Push END botton & Please attach the Media.";
-  const Text colorData = u"** MTD data update.**   Push START button.";
+  constexpr M update = M::kUpdateDue;
+  constexpr M upToDate = M::kUpToDate;
+  constexpr M error = M::kPrinterError;
+  constexpr M media = M::kMedia;
+  constexpr M colorData = M::kColorDataDue;
   struct Case {
     std::int32_t status;
     std::string version;
-    Text message;
+    MessageKind message;
     // The colour data read back when the firmware is current.
     testing::FakeAnswer tableVersion{17, "HR70_600_0130.MTD"};
     testing::FakeAnswer tableChecksum{4, "8D66\r"};
@@ -153,23 +147,25 @@ TEST_F(StartupTest, EndStates) {
     ToolRig r(a);
     r.spooler.printers = {Usable("P", "USB001")};
     r.form.Load();
+    const UpdateModel& m = r.Model();
     const bool startOffered = c.message == update || c.message == colorData;
     const bool firmwareCurrent = c.message == upToDate || c.message == colorData;
     EXPECT_FALSE(r.form.Ended());
-    EXPECT_EQ(r.window[E::Text5].caption, c.message);
-    EXPECT_EQ(r.window[E::Command1].enabled, startOffered);
-    EXPECT_EQ(r.window[E::Command2].enabled, !startOffered);
-    EXPECT_EQ(r.window[E::Picture2].visible, firmwareCurrent);
-    EXPECT_EQ(r.window[E::Text5].color, c.message == error || c.message == media ? kRed : kBlue);
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(m.buttons.start, startOffered);
+    EXPECT_EQ(m.buttons.end, !startOffered);
+    EXPECT_EQ(m.firmware.done, firmwareCurrent);
+    EXPECT_EQ(MessageTone(m.message),
+              c.message == error || c.message == media ? Tone::kBad : Tone::kGood);
     EXPECT_EQ(a.Count("RnGetVersion"), c.message == error || c.message == media ? 0u : 1u);
     // The tables are asked about only when the firmware is current, and
     // what they say changes nothing on the window but the end state.
     EXPECT_EQ(a.Count("RnGetColorDataVersion"), firmwareCurrent ? 1u : 0u);
     EXPECT_EQ(a.Count("RnGetColorDataChecksum"), firmwareCurrent ? 1u : 0u);
-    EXPECT_EQ(r.window[E::Label11].caption, u"HR70_600_0130.MTD");
-    EXPECT_EQ(r.window[E::Label18].caption, u"8D66");
-    EXPECT_FALSE(r.window[E::Label18].enabled);
-    EXPECT_EQ(r.window[E::Text1].color, c.message == update ? kRed : kBlack);
+    EXPECT_EQ(m.tables[1].version, u"HR70_600_0130.MTD");
+    EXPECT_EQ(m.tables[1].checksum, u"8D66");
+    EXPECT_FALSE(m.tables[1].checksumRead);
+    EXPECT_EQ(m.firmware.printerTone, c.message == update ? Tone::kBad : Tone::kPlain);
   }
 }
 
@@ -179,8 +175,7 @@ TEST_F(StartupTest, NoUsablePrinter) {
   rig.window.Answer(MessageAnswer::kAbort);
   rig.form.Load();
   EXPECT_TRUE(rig.form.Ended());
-  EXPECT_EQ(rig.window.messages,
-            std::vector<Text>{u"A usable printer is not connected or the power is not on."});
+  EXPECT_EQ(rig.window.messages, std::vector<Text>{Text(testing::kNoPrinter.Utf16())});
   EXPECT_TRUE(api.calls.empty());
 
   // Retry: the printer switched on meanwhile is found; only that pass counts.
@@ -208,8 +203,8 @@ TEST_F(StartupTest, NoUsablePrinter) {
   i.form.Load();
   EXPECT_EQ(b.Entries(), std::vector<std::string>{"RnGetStatus"});
   EXPECT_EQ(b.calls[0].port, 0);
-  EXPECT_EQ(i.window[E::Text5].caption, u"** Printer error **     Push END botton.");
-  EXPECT_TRUE(i.window[E::Command2].enabled);
+  EXPECT_EQ(i.Model().message, M::kPrinterError);
+  EXPECT_TRUE(i.Model().buttons.end);
 }
 
 TEST_F(StartupTest, SeveralPrintersAreChosenInTheDialog) {
@@ -252,7 +247,7 @@ TEST_F(StartupTest, NegativePortHandleEndsTheProgram) {
   api.Default("RnInitialize", {-1, ""});
   rig.form.Load();
   EXPECT_TRUE(rig.form.Ended());
-  EXPECT_EQ(rig.window.messages, std::vector<Text>{u"Error!"});
+  EXPECT_EQ(rig.window.messages, std::vector<Text>{Text(testing::kRegisterError.Utf16())});
   EXPECT_EQ(api.Entries(), std::vector<std::string>{"RnInitialize"});
   rig.form.Click(Button::kStart);  // nothing runs any more, even called directly
   EXPECT_EQ(api.calls.size(), 1u);
@@ -273,7 +268,7 @@ TEST_F(StartupTest, GateRunsOnlyForTheHr30Target) {
     r.form.Load();
     EXPECT_EQ(a.Count("RnGetSerialNo"), hr30 ? 1u : 0u);
     EXPECT_EQ(r.state.ppos_set, hr30);
-    EXPECT_EQ(r.window[E::Form1].caption, hr30 ? u"HR30 Version Up Tool" : u"HR70 Version Up Tool");
+    EXPECT_EQ(r.Model().title, hr30 ? u"HR30 Version Up Tool" : u"HR70 Version Up Tool");
   }
 }
 
@@ -290,7 +285,7 @@ TEST_F(StartupTest, EndAndCloseEndTheProgramWithoutALibraryCall) {
     r.form.Load();
     const auto calls = a.calls.size();
     if (useEnd) {
-      r.window.Press(E::Command2);
+      r.PressEnd();
     } else {
       r.form.CloseCommand();
     }

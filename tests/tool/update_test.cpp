@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,19 @@
 namespace updtool {
 namespace {
 
-using namespace std::string_literals;
 using testing::EmulatedTool;
 using testing::FakeWindow;
 using testing::Install;
+using testing::Marked;
 using testing::Usable;
-using E = Element;
-
-constexpr char16_t kComplete[] = u"** Compleat **     Push END button.";
-constexpr char16_t kSystemError[] = u"** SYSTEM ERROR ** Turn off the Printer. ";
-constexpr char16_t kColorDataDue[] = u"** MTD data update.**   Push START button.";
+using M = MessageKind;
+using Marks = std::vector<std::string>;
 
 // Loads the tool and presses START.
 void RunUpdate(EmulatedTool& t) {
   t.rig.form.Load();
-  ASSERT_TRUE(t.rig.window[E::Command1].enabled);
-  t.rig.window.Press(E::Command1);
+  ASSERT_TRUE(t.rig.Model().buttons.start);
+  t.rig.PressStart();
 }
 
 // The payload pieces of the data write that follows the 24-byte header piece.
@@ -67,9 +63,9 @@ bool OnlyStatusAndVersionSent(const EmulatedTool& t) {
 // with a further library call.
 void ExpectOnlyEndRemains(EmulatedTool& t) {
   const auto calls = t.printer.Transcript().size();
-  t.rig.window.Press(E::Command1);
+  t.rig.PressStart();
   EXPECT_EQ(t.printer.Transcript().size(), calls);
-  t.rig.window.Press(E::Command2);
+  t.rig.PressEnd();
   EXPECT_TRUE(t.rig.form.Ended());
   EXPECT_EQ(t.printer.Transcript().size(), calls);
 }
@@ -83,48 +79,45 @@ std::vector<std::string> Bar(const FakeWindow& w) {
   return bar;
 }
 
-TEST(Update, FullRunLeavesEveryElementDone) {
+TEST(Update, FullRunLeavesEverythingDone) {
   EmulatedTool t;
   Install(t);
   RunUpdate(t);
-  const FakeWindow& w = t.rig.window;
+  const UpdateModel& m = t.rig.Model();
 
   EXPECT_FALSE(t.rig.form.Ended());
   EXPECT_EQ(t.printer.State().firmwareVersion, "HR70  1.30");
   EXPECT_EQ(t.printer.State().tables.size(), 2u);
   EXPECT_EQ(t.rig.clock.waits, (std::vector<std::uint32_t>{1000, 1000, 1000, 13000, 2000, 5000}));
-  EXPECT_TRUE(w.messages.empty());
+  EXPECT_TRUE(t.rig.window.messages.empty());
 
-  struct Expected {
-    Text caption;
-    Color color;
-    bool enabled = true;
+  EXPECT_EQ(m.title, u"HR70 Version Up Tool");
+  EXPECT_EQ(m.firmware.release, u"HR70  1.30");
+  EXPECT_EQ(m.firmware.printer, u"HR70  1.30");
+  EXPECT_EQ(m.firmware.printerTone, Tone::kGood);
+  struct Table {
+    const char16_t* version;
+    const char16_t* checksum;
   };
-  const std::map<Element, Expected> changed = {
-      {E::Form1, {u"HR70 Version Up Tool", kBlack}},
-      {E::Label4, {u"HR70  1.30", kBlack}},
-      {E::Label5, {u"HR70_300_0130.MTD", kBlack}},
-      {E::Label6, {u"FC36", kBlue}},
-      {E::Label11, {u"HR70_600_0130.MTD", kBlack}},
-      {E::Label18, {u"8D66", kBlue}},
-      {E::Text1, {u"HR70  1.30", kBlue}},
-      {E::Text5, {kComplete, kBlue}},
-      {E::Command1, {u"START", kBlack, false}},
-  };
-  for (const ElementDesign& d : Form1Design()) {
-    const auto e = static_cast<Element>(&d - Form1Design().data());
-    SCOPED_TRACE(std::string(d.name));
-    const auto it = changed.find(e);
-    const Expected want =
-        it != changed.end() ? it->second : Expected{Text(d.content), d.foreColor, true};
-    EXPECT_EQ(w[e].caption, want.caption);
-    EXPECT_EQ(w[e].color, want.color);
-    EXPECT_EQ(w[e].enabled, want.enabled);
-    EXPECT_EQ(w[e].bold, d.bold);                              // no step is left in progress
-    EXPECT_EQ(w[e].visible, d.kind != ElementKind::kPicture);  // every pair is done
+  const Table tables[] = {{u"HR70_300_0130.MTD", u"FC36"}, {u"HR70_600_0130.MTD", u"8D66"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TableRow& row = m.tables[i];
+    EXPECT_EQ(row.version, tables[i].version);
+    EXPECT_EQ(row.versionTone, Tone::kPlain);
+    EXPECT_EQ(row.checksum, tables[i].checksum);
+    EXPECT_TRUE(row.checksumRead);
+    EXPECT_EQ(row.checksumTone, Tone::kGood);
   }
-  EXPECT_EQ(w.progress, 100);
-  EXPECT_EQ(w.course, UpdateCourse::kDone);
+  // Every row and step is done; none is left in progress.
+  EXPECT_EQ(Marked(m), (Marks{"firmware", "table 1", "table 2", "prepare", "rewrite mode",
+                              "transmit", "flash write", "colour data"}));
+  EXPECT_EQ(m.message, M::kComplete);
+  EXPECT_EQ(MessageTone(m.message), Tone::kGood);
+  EXPECT_FALSE(m.buttons.start);
+  EXPECT_TRUE(m.buttons.end);
+  EXPECT_EQ(m.progress, 100);
+  EXPECT_EQ(m.course, UpdateCourse::kDone);
 
   ExpectOnlyEndRemains(t);
 }
@@ -164,17 +157,17 @@ TEST(Update, SystemErrorDuringTheFlashWaitThenEnd) {
   EmulatedTool t(s);
   Install(t);
   std::size_t callsAtEnd = 0;
-  t.rig.window.AtRefresh(
-      [&](const FakeWindow& w) {
+  t.rig.AtRefresh(
+      [&](const UpdateModel& m) {
         callsAtEnd = t.printer.Transcript().size();
-        return w[E::Text5].caption == kSystemError;
+        return m.message == M::kSystemError;
       },
-      E::Command2);
+      Button::kEnd);
   RunUpdate(t);
 
   EXPECT_TRUE(t.rig.form.Ended());
   EXPECT_TRUE(t.rig.window.ended);
-  EXPECT_EQ(t.rig.window[E::Text5].color, kRed);
+  EXPECT_EQ(MessageTone(t.rig.Model().message), Tone::kBad);
   EXPECT_EQ(t.printer.Transcript().size(), callsAtEnd);
   EXPECT_FALSE(Sent(t, "TBL_"));
 }
@@ -188,35 +181,35 @@ TEST(Update, SystemErrorThatClearsLetsTheUpdateFinish) {
   EmulatedTool t(s);
   Install(t);
   bool endSeenWithTables = false;
-  t.rig.window.AtRefresh(
-      [&](const FakeWindow& w) {
-        if (Sent(t, "TBL_CL") && w[E::Command2].enabled) endSeenWithTables = true;
+  t.rig.AtRefresh(
+      [&](const UpdateModel& m) {
+        if (Sent(t, "TBL_CL") && m.buttons.end) endSeenWithTables = true;
         return Sent(t, "TBL_CL");
       },
-      E::Command2);
-  t.rig.window.AtRefresh(
-      [&](const FakeWindow& w) {
+      Button::kEnd);
+  t.rig.AtRefresh(
+      [&](const UpdateModel& m) {
         // As a careless window would pass it on, until the run has ended.
-        if (Sent(t, "TBL_CL") && w[E::Text5].caption != kComplete) t.rig.form.Click(Button::kEnd);
+        if (Sent(t, "TBL_CL") && m.message != M::kComplete) t.rig.form.Click(Button::kEnd);
         return false;
       },
       std::nullopt);
   RunUpdate(t);
-  EXPECT_NE(std::find(t.rig.window.log.begin(), t.rig.window.log.end(),
-                      "caption Text5 "s + Narrow(kSystemError)),
-            t.rig.window.log.end());
+  const auto& shown = t.rig.window.messageLine;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), M::kSystemError), shown.end());
   EXPECT_FALSE(endSeenWithTables);
   // The taskbar turned red while the printer was in trouble, and back.
   const auto& log = t.rig.window.log;
   const auto trouble = std::find(log.begin(), log.end(), "course trouble");
   ASSERT_NE(trouble, log.end());
   EXPECT_NE(std::find(trouble, log.end(), "course running"), log.end());
-  EXPECT_EQ(t.rig.window.course, UpdateCourse::kDone);
+  const UpdateModel& m = t.rig.Model();
+  EXPECT_EQ(m.course, UpdateCourse::kDone);
   EXPECT_FALSE(t.rig.form.Ended());
   EXPECT_EQ(t.printer.State().tables.size(), 2u);
-  EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
-  EXPECT_EQ(t.rig.window[E::Text5].color, kBlue);
-  EXPECT_EQ(t.rig.window[E::Text1].color, kBlue);
+  EXPECT_EQ(m.message, M::kComplete);
+  EXPECT_EQ(MessageTone(m.message), Tone::kGood);
+  EXPECT_EQ(m.firmware.printerTone, Tone::kGood);
 }
 
 // The update stops at the first failed step: nothing more is sent, no
@@ -227,9 +220,9 @@ TEST(Update, StopsAtTheFirstFailure) {
     const char* name;
     sim::Scenario scenario;
     std::string image;
-    Text message;
-    std::size_t tablesCleared;   // TBL_CL frames
-    std::vector<Element> marks;  // the check marks shown at the end
+    MessageKind message;
+    std::size_t tablesCleared;  // TBL_CL frames
+    Marks marks;                // what carries a check mark at the end
   };
   sim::Scenario noRewrite;
   noRewrite.rewriteDelayMs = 1'000'000;
@@ -240,33 +233,21 @@ TEST(Update, StopsAtTheFirstFailure) {
   const std::string oldImage = testing::FirmwareImage("HR70  1.20", 2000);
   const std::string goodImage = testing::FirmwareImage("HR70  1.30", 2000);
   const Case cases[] = {
-      {"rewrite mode never reached",
-       noRewrite,
-       goodImage,
-       u"** Rewrite mode error **     Push END button.",
-       0,
-       {E::Picture6}},
-      {"image refused",
-       refused,
-       goodImage,
-       u"** Firmware transmit error **     Push END button.",
-       0,
-       {E::Picture6, E::Picture8}},
+      {"rewrite mode never reached", noRewrite, goodImage, M::kRewriteModeError, 0, {"prepare"}},
+      {"image refused", refused, goodImage, M::kTransmitError, 0, {"prepare", "rewrite mode"}},
       {"old version after the flash",
        {},
        oldImage,
-       u"** Firmware version error **     Push END button.",
+       M::kVersionError,
        0,
-       {E::Picture6, E::Picture8, E::Picture10}},
+       {"prepare", "rewrite mode", "transmit"}},
       {"second table's checksum",
        badSum,
        goodImage,
-       u"** MTD data error **     Push END button.",
+       M::kColorDataError,
        1,
-       {E::Picture6, E::Picture8, E::Picture10, E::Picture12, E::Picture2, E::Picture4}},
+       {"firmware", "table 1", "prepare", "rewrite mode", "transmit", "flash write"}},
   };
-  const Element allMarks[] = {E::Picture2,  E::Picture4,  E::Picture6,  E::Picture8,
-                              E::Picture10, E::Picture12, E::Picture14, E::Picture15};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EmulatedTool t(c.scenario);
@@ -274,18 +255,15 @@ TEST(Update, StopsAtTheFirstFailure) {
     f.firmware = c.image;
     Install(t, f);
     RunUpdate(t);
-    const FakeWindow& w = t.rig.window;
-    EXPECT_EQ(w[E::Text5].caption, c.message);
-    EXPECT_EQ(w[E::Text5].color, kRed);
-    EXPECT_TRUE(w[E::Command2].enabled);
-    EXPECT_FALSE(w[E::Command1].enabled);
-    EXPECT_EQ(w.course, UpdateCourse::kStopped);
+    const UpdateModel& m = t.rig.Model();
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(MessageTone(m.message), Tone::kBad);
+    EXPECT_TRUE(m.buttons.end);
+    EXPECT_FALSE(m.buttons.start);
+    EXPECT_EQ(m.course, UpdateCourse::kStopped);
     EXPECT_EQ(CountSent(t, "TBL_CL"), c.tablesCleared);
     EXPECT_EQ(CountSent(t, "TBL_WT/CTRLD_UPDATE_MT"), c.tablesCleared == 0 ? 0u : 2u);
-    for (Element mark : allMarks) {
-      const bool shown = std::find(c.marks.begin(), c.marks.end(), mark) != c.marks.end();
-      EXPECT_EQ(w[mark].visible, shown) << Name(mark);
-    }
+    EXPECT_EQ(Marked(m), c.marks);
     ExpectOnlyEndRemains(t);
   }
 }
@@ -311,20 +289,16 @@ TEST(Update, DataFileErrorsStopBeforeAnythingIsSent) {
     std::filesystem::remove(Narrow(t.rig.files.ToolDirectory()) + "/" + c.file);
     if (c.empty) t.rig.files.Write(c.file, "");
     RunUpdate(t);
-    const FakeWindow& w = t.rig.window;
-    EXPECT_EQ(w.messages, std::vector<Text>{Widen(c.file) + u" File Not Opend"});
-    EXPECT_EQ(w[E::Text5].caption, u"** Data file error **     Push END button.");
-    EXPECT_EQ(w[E::Text5].color, kRed);
-    EXPECT_TRUE(w[E::Command2].enabled);
-    EXPECT_FALSE(w[E::Command1].enabled);
+    const UpdateModel& m = t.rig.Model();
+    EXPECT_EQ(t.rig.window.messages, std::vector<Text>{Widen(c.file) + u" File Not Opend"});
+    EXPECT_EQ(m.message, M::kDataFileError);
+    EXPECT_EQ(MessageTone(m.message), Tone::kBad);
+    EXPECT_TRUE(m.buttons.end);
+    EXPECT_FALSE(m.buttons.start);
     EXPECT_TRUE(OnlyStatusAndVersionSent(t));
-    EXPECT_EQ(w.course, UpdateCourse::kStopped);
-    for (Element mark : {E::Picture4, E::Picture6, E::Picture8, E::Picture10, E::Picture12,
-                         E::Picture14, E::Picture15}) {
-      EXPECT_FALSE(w[mark].visible) << Name(mark);
-    }
-    EXPECT_EQ(w[E::Picture2].visible, c.colorDataOnly);
-    EXPECT_EQ(w.progress, c.colorDataOnly ? 0 : 20);
+    EXPECT_EQ(m.course, UpdateCourse::kStopped);
+    EXPECT_EQ(Marked(m), c.colorDataOnly ? Marks{"firmware"} : Marks{});
+    EXPECT_EQ(m.progress, c.colorDataOnly ? 0 : 20);
   }
 }
 
@@ -338,28 +312,25 @@ TEST(Update, ColourDataAloneWhenTheFirmwareIsCurrent) {
   EmulatedTool t(s);
   Install(t);
   t.rig.form.Load();
-  const FakeWindow& w = t.rig.window;
-  EXPECT_EQ(w[E::Text5].caption, kColorDataDue);
-  EXPECT_EQ(w[E::Text5].color, kBlue);
-  EXPECT_TRUE(w[E::Picture2].visible);
-  EXPECT_EQ(w[E::Label5].caption, u"HR70_300_0130.MTD");
-  EXPECT_FALSE(w[E::Label6].enabled);
-  EXPECT_TRUE(w[E::Command1].enabled);
-  EXPECT_FALSE(w[E::Command2].enabled);
+  const UpdateModel& m = t.rig.Model();
+  EXPECT_EQ(m.message, M::kColorDataDue);
+  EXPECT_EQ(MessageTone(m.message), Tone::kGood);
+  EXPECT_EQ(Marked(m), Marks{"firmware"});
+  EXPECT_EQ(m.tables[0].version, u"HR70_300_0130.MTD");
+  EXPECT_FALSE(m.tables[0].checksumRead);
+  EXPECT_TRUE(m.buttons.start);
+  EXPECT_FALSE(m.buttons.end);
 
-  t.rig.window.Press(E::Command1);
+  t.rig.PressStart();
   EXPECT_FALSE(Sent(t, "FW_UPD"));
   EXPECT_EQ(CountSent(t, "TBL_CL"), 1u);
   EXPECT_EQ(t.printer.State().tables.size(), 2u);
-  EXPECT_EQ(w[E::Text5].caption, kComplete);
-  EXPECT_EQ(w[E::Text5].color, kBlue);
-  EXPECT_EQ(w[E::Text1].caption, u"HR70  1.30");
-  EXPECT_TRUE(w[E::Picture2].visible);
-  for (Element mark : {E::Picture4, E::Picture15, E::Picture14}) EXPECT_TRUE(w[mark].visible);
-  for (Element mark : {E::Picture6, E::Picture8, E::Picture10, E::Picture12}) {
-    EXPECT_FALSE(w[mark].visible) << Name(mark);
-  }
-  EXPECT_EQ(Bar(w), (std::vector<std::string>{"80", "90", "100"}));
+  EXPECT_EQ(m.message, M::kComplete);
+  EXPECT_EQ(MessageTone(m.message), Tone::kGood);
+  EXPECT_EQ(m.firmware.printer, u"HR70  1.30");
+  // The firmware's steps were never run.
+  EXPECT_EQ(Marked(m), (Marks{"firmware", "table 1", "table 2", "colour data"}));
+  EXPECT_EQ(Bar(t.rig.window), (std::vector<std::string>{"80", "90", "100"}));
   EXPECT_EQ(t.rig.clock.waits, std::vector<std::uint32_t>{5000});
 
   // The next run finds everything current.
@@ -368,8 +339,7 @@ TEST(Update, ColourDataAloneWhenTheFirmwareIsCurrent) {
   EmulatedTool again(next);
   Install(again);
   again.rig.form.Load();
-  EXPECT_EQ(again.rig.window[E::Text5].caption,
-            u"** Firmware is already written.**     Please END.");
+  EXPECT_EQ(again.rig.Model().message, M::kUpToDate);
 }
 
 TEST(Update, StartupEndStates) {
@@ -377,13 +347,13 @@ TEST(Update, StartupEndStates) {
     const char* name;
     std::string version;
     std::vector<std::string> statuses;
-    Text message;
+    MessageKind message;
   };
   const Case cases[] = {
-      {"ready", "HR70  1.20", {}, u"** Firmware Update.**   Push START button."},
-      {"colour data due", "HR70  1.30", {}, kColorDataDue},
-      {"printer error", "HR70  1.20", {"2000\r"}, u"** Printer error **     Push END botton."},
-      {"media", "HR70  1.20", {"1200\r"}, u"* Error * Push END botton & Please attach the Media."},
+      {"ready", "HR70  1.20", {}, M::kUpdateDue},
+      {"colour data due", "HR70  1.30", {}, M::kColorDataDue},
+      {"printer error", "HR70  1.20", {"2000\r"}, M::kPrinterError},
+      {"media", "HR70  1.20", {"1200\r"}, M::kMedia},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,9 +363,10 @@ TEST(Update, StartupEndStates) {
     EmulatedTool t(s);
     Install(t);
     t.rig.form.Load();
-    EXPECT_EQ(t.rig.window[E::Text5].caption, c.message);
-    EXPECT_EQ(t.rig.window[E::Command1].enabled, c.statuses.empty());
-    EXPECT_EQ(t.rig.window[E::Command2].enabled, !t.rig.window[E::Command1].enabled);
+    const UpdateModel& m = t.rig.Model();
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(m.buttons.start, c.statuses.empty());
+    EXPECT_EQ(m.buttons.end, !m.buttons.start);
     EXPECT_EQ(t.printer.Transcript().front().port, u"USB001");
   }
 }
@@ -406,14 +377,14 @@ TEST(Update, StartWithAPrinterAskingForMediaSendsNothing) {
   EmulatedTool t(s);
   Install(t);
   RunUpdate(t);
-  EXPECT_EQ(t.rig.window[E::Text5].caption,
-            u"* Error * Push END botton & Please attach the Media.");
-  EXPECT_EQ(t.rig.window[E::Text5].color, kRed);
-  EXPECT_TRUE(t.rig.window[E::Command2].enabled);
-  EXPECT_FALSE(t.rig.window[E::Command1].enabled);
+  const UpdateModel& m = t.rig.Model();
+  EXPECT_EQ(m.message, M::kMedia);
+  EXPECT_EQ(MessageTone(m.message), Tone::kBad);
+  EXPECT_TRUE(m.buttons.end);
+  EXPECT_FALSE(m.buttons.start);
   EXPECT_FALSE(Sent(t, "FW_UPD"));
   EXPECT_FALSE(Sent(t, "TBL_"));
-  EXPECT_EQ(t.rig.window.progress, 0);
+  EXPECT_EQ(m.progress, 0);
 }
 
 TEST(Update, ChosenPrinterIsTheOneRegistered) {
@@ -438,11 +409,15 @@ TEST(Update, CloseDuringStart) {
   {
     EmulatedTool t;
     Install(t);
-    t.rig.window.AtRefresh([](const FakeWindow& w) { return w[E::Label12].bold; }, std::nullopt);
-    t.rig.window.AtRefresh([](const FakeWindow& w) { return w[E::Label16].bold; }, std::nullopt);
+    // While the first step and while the last is under way.
+    for (const Step step : {Step::kPrepare, Step::kColorData}) {
+      t.rig.AtRefresh(
+          [step](const UpdateModel& m) { return testing::StateOf(m, step) == StepState::kCurrent; },
+          std::nullopt);
+    }
     RunUpdate(t);
     EXPECT_FALSE(t.rig.form.Ended());
-    EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+    EXPECT_EQ(t.rig.Model().message, M::kComplete);
     EXPECT_EQ(t.printer.State().tables.size(), 2u);
     t.rig.form.CloseCommand();  // afterwards it closes the window as always
     EXPECT_TRUE(t.rig.form.Ended());
@@ -453,10 +428,10 @@ TEST(Update, CloseDuringStart) {
     EmulatedTool t(s);
     Install(t);
     std::size_t callsAtClose = 0;
-    t.rig.window.AtRefresh(
-        [&](const FakeWindow& w) {
+    t.rig.AtRefresh(
+        [&](const UpdateModel& m) {
           callsAtClose = t.printer.Transcript().size();
-          return w[E::Text5].caption == kSystemError;
+          return m.message == M::kSystemError;
         },
         std::nullopt);
     RunUpdate(t);
@@ -472,8 +447,8 @@ TEST(Update, StartRunsOnce) {
   EmulatedTool t;
   Install(t);
   int clicks = 0;
-  t.rig.window.AtRefresh(
-      [&](const FakeWindow&) {
+  t.rig.AtRefresh(
+      [&](const UpdateModel&) {
         if (clicks++ < 3) t.rig.form.Click(Button::kStart);  // queued before START disabled it
         return false;
       },
@@ -483,7 +458,7 @@ TEST(Update, StartRunsOnce) {
   EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_REWRITE"), 1u);
   EXPECT_EQ(CountSent(t, "FW_UPD/FLASH_PROGRAM"), 1u);
   EXPECT_EQ(CountSent(t, "TBL_CL"), 1u);
-  EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+  EXPECT_EQ(t.rig.Model().message, M::kComplete);
 }
 
 TEST(Update, GateDecidesForHr30Only) {
@@ -526,7 +501,7 @@ TEST(Update, CarryOverRunsAfterTheTablesForHr30) {
   Install(t, f);
   RunUpdate(t);
   EXPECT_EQ(t.printer.State().printPosAdjust, 0);
-  EXPECT_EQ(t.rig.window[E::Text5].caption, kComplete);
+  EXPECT_EQ(t.rig.Model().message, M::kComplete);
   const auto& log = t.printer.FrameLog();
   EXPECT_EQ(log.back(), "\x1bPMNT_RD/PRINT_POS_ADJUST 0");
 }

@@ -37,6 +37,11 @@ void FakeWindow::SetEnabled(Element e, bool enabled) {
   Record(std::string(enabled ? "enable " : "disable ") + std::string(Name(e)));
 }
 
+void FakeWindow::ShowMessage(MessageKind message) {
+  messageLine.push_back(message);
+  ElementWindow::ShowMessage(message);
+}
+
 void FakeWindow::ShowProgress(std::int32_t value) {
   Record("progress " + std::to_string(value));
   EXPECT_GE(value, 0);

@@ -40,12 +40,14 @@ class FakeWindow final : public ElementWindow {
   UpdateCourse course = UpdateCourse::kIdle;
   std::int32_t refreshes = 0;
   bool ended = false;
-  std::vector<std::string> log;  // one line per operation
-  std::vector<Text> messages;    // message box texts, in order
-  std::vector<Text> comboItems;  // the printers listed at the last choice
+  std::vector<std::string> log;          // one line per operation
+  std::vector<Text> messages;            // message box texts, in order
+  std::vector<MessageKind> messageLine;  // what the message line was given, in order
+  std::vector<Text> comboItems;          // the printers listed at the last choice
   std::int32_t dialogShowings = 0;
 
   // Window.
+  void ShowMessage(MessageKind message) override;
   void ShowProgress(std::int32_t value) override;
   void ShowCourse(UpdateCourse c) override;
   MessageAnswer Ask(const Text& text, MessageButtons buttons) override;

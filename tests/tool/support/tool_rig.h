@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fake_spooler.h"
 #include "fake_tkstat.h"
@@ -18,6 +21,7 @@
 #include "state/sha256.h"
 #include "temp_files.h"
 #include "virtual_clock.h"
+#include "window/layout.h"
 
 namespace updtool::testing {
 
@@ -25,6 +29,18 @@ struct ToolRig {
   explicit ToolRig(TkStatApi& api, ToolConstants constants = {})
       : ctx{window, spooler, clock, files, api, state, std::move(constants)}, form(ctx) {
     window.Connect(&form);
+  }
+
+  const UpdateModel& Model() const { return form.Model(); }
+  // Clicks from the window's event loop; only an enabled button reaches the
+  // logic.
+  void PressStart() { window.Press(ButtonElement(Button::kStart)); }
+  void PressEnd() { window.Press(ButtonElement(Button::kEnd)); }
+  // At the first refresh at which `when` holds for the model, clicks
+  // `button` or, with nullopt, gives the close command; once.
+  void AtRefresh(std::function<bool(const UpdateModel&)> when, std::optional<Button> button) {
+    window.AtRefresh([this, when = std::move(when)](const FakeWindow&) { return when(Model()); },
+                     button ? std::optional(ButtonElement(*button)) : std::nullopt);
   }
 
   FakeWindow window;
@@ -35,6 +51,26 @@ struct ToolRig {
   ToolContext ctx;
   Form1 form;
 };
+
+inline StepState StateOf(const UpdateModel& m, Step step) {
+  return m.steps[static_cast<std::size_t>(step)];
+}
+
+// What carries a check mark, in the window's order: "firmware", "table 1",
+// "table 2" for the rows done, then the name of each step done.
+inline std::vector<std::string> Marked(const UpdateModel& m) {
+  static constexpr const char* kSteps[] = {"prepare", "rewrite mode", "transmit", "flash write",
+                                           "colour data"};
+  static_assert(std::size(kSteps) == kStepCount);
+  std::vector<std::string> marked;
+  if (m.firmware.done) marked.emplace_back("firmware");
+  if (m.tables[0].done) marked.emplace_back("table 1");
+  if (m.tables[1].done) marked.emplace_back("table 2");
+  for (std::size_t i = 0; i < kStepCount; ++i) {
+    if (m.steps[i] == StepState::kDone) marked.emplace_back(kSteps[i]);
+  }
+  return marked;
+}
 
 // Every command the printer was sent is one it knows and takes, and every
 // state or transcript write it made was stored.
