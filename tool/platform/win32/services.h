@@ -60,10 +60,9 @@ class Win32Platform {
  public:
   Win32Platform(Window& window, Console* console,
                 std::function<void(const std::string&)> onHistoryError)
-      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_,
-                                                                              clock_,   api_,
-                                                                              guard_,   history_,
-                                                                              window,   console} {}
+      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_, clock_,
+                                                                      api_,     guard_, history_,
+                                                                      window,   console} {}
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
