@@ -1,6 +1,7 @@
 // Every service of the platform that the programs reach through a seam, in
 // one bundle: each platform wires it once (platform/win32/services.h for
-// both Windows programs, the POSIX tkstat's main), and the tests wire fakes.
+// both Windows programs, platform/posix/services.h for the native tkstat),
+// and the tests wire fakes.
 #pragma once
 
 #include "state/clock.h"

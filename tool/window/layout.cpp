@@ -124,12 +124,12 @@ std::array<CheckPair, 3 + kStepCount> CheckPairs() {
 }
 
 Element ButtonElement(Button button) {
-  return button == Button::kStart ? Element::Command1 : Element::Command2;
+  return button == Button::kStart ? kStartElement : kEndElement;
 }
 
 std::optional<Button> ButtonOf(Element e) {
-  if (e == Element::Command1) return Button::kStart;
-  if (e == Element::Command2) return Button::kEnd;
+  if (e == kStartElement) return Button::kStart;
+  if (e == kEndElement) return Button::kEnd;
   return std::nullopt;
 }
 

@@ -129,9 +129,18 @@ struct CheckPair {
 };
 std::array<CheckPair, 3 + kStepCount> CheckPairs();
 
+// The elements a window treats by their role, under the role's name.
 inline constexpr Element kTitleElement = Element::Form1;
 inline constexpr Element kMessageLineElement = Element::Text5;
 inline constexpr Element kProgressElement = Element::ProgressBar1;
+// The firmware row's box of the version the printer read back.
+inline constexpr Element kFirmwareReadBackElement = Element::Text1;
+inline constexpr Element kStartElement = Element::Command1;
+inline constexpr Element kEndElement = Element::Command2;
+// The printer choice's list and its buttons.
+inline constexpr DialogElement kPrinterListElement = DialogElement::Combo1;
+inline constexpr DialogElement kOkElement = DialogElement::Command1;
+inline constexpr DialogElement kCancelElement = DialogElement::Command2;
 Element ButtonElement(Button button);
 // The button an element is, if it is one.
 std::optional<Button> ButtonOf(Element e);

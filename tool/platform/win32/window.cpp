@@ -222,8 +222,8 @@ bool Win32Window::MakeAccessible() {
   // oleacc names a text box by the static just before it in the z-order
   // (on Windows and under wine). The boxes have none in the design: each
   // gets one of no size, at no element's place, that shows nothing.
-  const std::pair<Element, const wchar_t*> boxes[] = {{Element::Text1, kVersionBoxName},
-                                                      {Element::Text5, kMessageLineName}};
+  const std::pair<Element, const wchar_t*> boxes[] = {{kFirmwareReadBackElement, kVersionBoxName},
+                                                      {kMessageLineElement, kMessageLineName}};
   int id = kNamingLabelId;
   for (const auto& [box, name] : boxes) {
     HWND label = CreateWindowExW(
@@ -235,9 +235,9 @@ bool Win32Window::MakeAccessible() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   // The progress bar is named by its own text, which it does not show.
-  SetWindowTextW(Control(Element::ProgressBar1), kProgressName);
-  AnswerAsAccessible(Control(Element::ProgressBar1), AccessibleKind::kProgress);
-  liveRegion_ = std::make_unique<Win32LiveRegion>(Control(Element::Text5));
+  SetWindowTextW(Control(kProgressElement), kProgressName);
+  AnswerAsAccessible(Control(kProgressElement), AccessibleKind::kProgress);
+  liveRegion_ = std::make_unique<Win32LiveRegion>(Control(kMessageLineElement));
   announcer_ = std::make_unique<MessageAnnouncer>(*liveRegion_);
   return true;
 }
@@ -294,11 +294,11 @@ bool Win32Window::HandleKeys(MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
     HWND focus = GetFocus();
     if (dialog_ != nullptr && (focus == dialog_ || IsChild(dialog_, focus))) {
-      const bool cancel = focus == DialogControl(DialogElement::Command2);
+      const bool cancel = focus == DialogControl(kCancelElement);
       queue_.Push({cancel ? EventKind::kDialogClose : EventKind::kDialogOk});
       return true;
     }
-    for (Element button : {Element::Command1, Element::Command2}) {
+    for (Element button : {kStartElement, kEndElement}) {
       if (focus == Control(button)) {
         queue_.Push({EventKind::kClick, button});
         return true;
@@ -323,7 +323,7 @@ void Win32Window::Dispatch(const Event& event) {
     case EventKind::kDialogOk:
       Invoke([&] {
         if (dialog_ == nullptr) return;
-        const LRESULT at = SendMessageW(DialogControl(DialogElement::Combo1), CB_GETCURSEL, 0, 0);
+        const LRESULT at = SendMessageW(DialogControl(kPrinterListElement), CB_GETCURSEL, 0, 0);
         if (at >= 0) dialogChoice_ = static_cast<std::size_t>(at);
         CloseDialog();
       });
@@ -336,8 +336,8 @@ void Win32Window::Dispatch(const Event& event) {
 
 void Win32Window::SetCaption(Element e, const Text& text) {
   Invoke([&] {
-    SetWindowTextW(e == Element::Form1 ? form_ : Control(e), W(text));
-    if (e == Element::Text5 && announcer_ != nullptr) announcer_->Shown(text);
+    SetWindowTextW(e == kTitleElement ? form_ : Control(e), W(text));
+    if (e == kMessageLineElement && announcer_ != nullptr) announcer_->Shown(text);
   });
 }
 
@@ -371,7 +371,7 @@ void Win32Window::SetEnabled(Element e, bool enabled) {
 
 void Win32Window::ShowProgress(std::int32_t value) {
   Invoke([&] {
-    SendMessageW(Control(Element::ProgressBar1), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    SendMessageW(Control(kProgressElement), PBM_SETPOS, static_cast<WPARAM>(value), 0);
     taskbar_.SetValue(value);
   });
 }
@@ -540,8 +540,9 @@ LRESULT Win32Window::CheckLayout() const {
   for (std::size_t i = 1; i < controls_.size(); ++i) {
     const auto e = static_cast<Element>(i);
     const ElementDesign& d = Design(e);
-    // Text1 shows the printer's own version, which may be cut.
-    if (e == Element::Text1) continue;
+    // The firmware read-back box shows the printer's own version, which may
+    // be cut.
+    if (e == kFirmwareReadBackElement) continue;
     if (d.kind != ElementKind::kLabel && d.kind != ElementKind::kButton &&
         d.kind != ElementKind::kTextBox) {
       continue;
@@ -587,15 +588,15 @@ std::optional<std::size_t> Win32Window::ChoosePrinter(std::span<const Text> prin
                    FALSE);
     }
     for (const Text& printer : printers) {
-      SendMessageW(DialogControl(DialogElement::Combo1), CB_ADDSTRING, 0,
+      SendMessageW(DialogControl(kPrinterListElement), CB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(W(printer)));
     }
-    SendMessageW(DialogControl(DialogElement::Combo1), CB_SETCURSEL, 0, 0);
+    SendMessageW(DialogControl(kPrinterListElement), CB_SETCURSEL, 0, 0);
     // OK is the default: Enter confirms.
-    SendMessageW(DialogControl(DialogElement::Command1), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+    SendMessageW(DialogControl(kOkElement), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
     // The list is named by the label above it, just before it in the
     // z-order, not by the printer it shows.
-    AnswerAsAccessible(DialogControl(DialogElement::Combo1), AccessibleKind::kNamedByLabel);
+    AnswerAsAccessible(DialogControl(kPrinterListElement), AccessibleKind::kNamedByLabel);
     return true;
   });
   if (!created) return std::nullopt;
@@ -604,7 +605,7 @@ std::optional<std::size_t> Win32Window::ChoosePrinter(std::span<const Text> prin
   Invoke([&] {
     EnableWindow(form_, FALSE);
     ShowWindow(dialog_, SW_SHOW);
-    SetFocus(DialogControl(DialogElement::Combo1));
+    SetFocus(DialogControl(kPrinterListElement));
   });
   // Modal: this returns only once the dialog is gone. The window thread
   // goes on answering meanwhile; this thread waits for the dialog's events.
@@ -617,8 +618,8 @@ std::optional<std::size_t> Win32Window::ChoosePrinter(std::span<const Text> prin
 }
 
 LRESULT Win32Window::OnDialogMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  const int okId = kDialogControlIdBase + static_cast<int>(DialogElement::Command1);
-  const int cancelId = kDialogControlIdBase + static_cast<int>(DialogElement::Command2);
+  const int okId = kDialogControlIdBase + static_cast<int>(kOkElement);
+  const int cancelId = kDialogControlIdBase + static_cast<int>(kCancelElement);
   switch (msg) {
     case WM_COMMAND:
       if ((LOWORD(wp) == okId && HIWORD(wp) == BN_CLICKED) || LOWORD(wp) == IDOK) {
