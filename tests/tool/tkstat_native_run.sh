@@ -99,4 +99,38 @@ else
   echo "skipped: another user's lock file (needs root and setpriv)"
 fi
 
+# Ctrl+C and SIGTERM while the update runs: where END could end it (the
+# printer reports a system error after its restart), the update ends there,
+# with exit 8, its document and its history line; where END could not
+# (the flash being written), the interrupt is refused and the update goes
+# on. The three run at once, each with its own guard and history, on the
+# printer's real waits (about 20 s).
+interrupted() {  # name, signal, scenario line, text on standard error to wait for
+  local dir="$work/sig-$1"
+  mkdir -p "$dir"
+  printf '%s\n' "$3" >"$dir/scenario"
+  TKEMU_SCENARIO="$dir/scenario" XDG_STATE_HOME="$dir/state" TK_LOCK_DIR="$dir" \
+    "$bin/tkstat" update --yes --json >"$dir/out" 2>"$dir/err" &
+  local pid=$!
+  for _ in $(seq 1 120); do
+    grep -qF -- "$4" "$dir/err" && break
+    sleep 0.5
+  done
+  kill "-$2" "$pid"
+  wait "$pid"
+  echo $? >"$dir/status"
+}
+interrupted int INT 'system_error_polls = 1000' 'SYSTEM ERROR' &
+interrupted term TERM 'system_error_polls = 1000' 'SYSTEM ERROR' &
+interrupted refused INT 'strict = 1' 'progress 40%' &
+wait
+for name in int term; do
+  dir="$work/sig-$name"
+  check "SIG${name^^} where END could end it" 8 "$(cat "$dir/status")" "$dir/out" '"result": "ended"'
+  check "SIG${name^^}: its history line" 8 8 "$dir/state/hrupdater/history.jsonl" '"result":"ended"'
+done
+dir="$work/sig-refused"
+check "Ctrl+C while the flash is written" 0 "$(cat "$dir/status")" "$dir/err" \
+  'the update cannot stop safely now'
+
 exit $((failures > 0))

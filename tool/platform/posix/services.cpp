@@ -1,11 +1,13 @@
 #include "platform/posix/services.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/posix/update_guard.h"
 #include "state/text.h"
 
 namespace updtool::posix {
@@ -163,8 +166,33 @@ std::optional<bool> PosixConsole::Confirm(std::string_view question) {
   return !line.empty() && (line[0] == 'y' || line[0] == 'Y');
 }
 
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int signal) {
+  if (PosixUpdateGuard::Held()) {
+    g_interrupted = 1;
+    return;
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 bool PosixConsole::TakeInterrupt() {
-  return false;
+  if (g_interrupted == 0) return false;
+  g_interrupted = 0;
+  return true;
 }
 
 }  // namespace updtool::posix

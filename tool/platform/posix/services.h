@@ -68,7 +68,7 @@ class PosixLoader final : public ModuleLoader {
 };
 
 // Standard output and error; a question is asked only when standard input
-// is a terminal.
+// is a terminal. Interrupts: see CatchInterrupts.
 class PosixConsole final : public Console {
  public:
   void Out(std::string_view text) override;
@@ -77,6 +77,11 @@ class PosixConsole final : public Console {
   std::optional<bool> Confirm(std::string_view question) override;
   bool TakeInterrupt() override;
 };
+
+// SIGINT and SIGTERM, while this process holds the update guard, are kept
+// for the console's TakeInterrupt: the update ends where END could end it,
+// and says so. Before and after, they end the process as usual.
+void CatchInterrupts();
 
 // The platform of the native tkstat: `window` is its window on the console,
 // `console` that console, and `onHistoryError` hears of history records that

@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   using namespace updtool;
+  posix::CatchInterrupts();
   posix::PosixConsole console;
   ConsoleWindow window(console);
   posix::PosixPlatform platform(

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,9 @@ namespace updtool::posix {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<bool> g_held{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
 // A lock needs no write access, so a file another user made (even one made
 // by an older tkstat under a strict umask) is opened for reading; and one
@@ -38,7 +42,14 @@ bool PosixUpdateGuard::Acquire() {
   const char* dir = std::getenv("TK_LOCK_DIR");
   const fs::path lock = fs::path(dir != nullptr ? dir : "/tmp") / "hrupdater-update.lock";
   const int fd = OpenLockFile(lock);
-  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;  // kept open until the process ends
+  // Kept open until the process ends.
+  const bool acquired = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (acquired) g_held = true;
+  return acquired;
+}
+
+bool PosixUpdateGuard::Held() {
+  return g_held;
 }
 
 }  // namespace updtool::posix

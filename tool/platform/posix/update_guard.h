@@ -11,6 +11,9 @@ namespace updtool::posix {
 class PosixUpdateGuard final : public UpdateGuard {
  public:
   bool Acquire() override;
+  // This process holds the guard: an update may be under way. Safe to call
+  // from a signal handler.
+  static bool Held();
 };
 
 }  // namespace updtool::posix
