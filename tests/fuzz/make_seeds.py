@@ -22,6 +22,9 @@ def answer(reply, ok=True):
 
 
 def main():
+    if len(sys.argv) < 3:
+        sys.stderr.write("usage: make_seeds.py <transcript.tsv> <corpus folder of tool_replies>\n")
+        sys.exit(2)
     transcript, folder = sys.argv[1], sys.argv[2]
     answers = []
     with open(transcript, encoding="latin-1") as f:
