@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth imagemagick
   nlohmann-json3-dev libcli11-dev libssl-dev msitools wixl osslsigncode openssl
+  python3-jsonschema
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -70,7 +71,22 @@ struct Cli {
   int Run(std::vector<std::string> args) {
     std::vector<Text> wide;
     for (const std::string& a : args) wide.push_back(FromUtf8(a));
-    return cli::Run(wide, platform, window, constants);
+    const std::size_t before = console.out.size();
+    const int code = cli::Run(wide, platform, window, constants);
+    KeepDocument(console.out.substr(before));
+    return code;
+  }
+  // Every document a test makes is kept for the schema's check
+  // (tests/json), one file each.
+  static void KeepDocument(const std::string& out) {
+    if (out.empty() || out.front() != '{') return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    static int kept = 0;
+    const std::filesystem::path folder(JSON_DOCS_DIR);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (std::string(test->test_suite_name()) + "." + test->name() + "-" +
+                            std::to_string(++kept) + ".json"))
+        << out;
   }
   json Out() const { return json::parse(console.out); }
   std::size_t Sent() const { return printer.Transcript().size(); }
@@ -186,7 +202,8 @@ TEST(TkstatVerbs, UsageErrorsStillGiveTheDocument) {
   };
   const Case cases[] = {
       {{"--json"}, nullptr},
-      {{"--json", "status"}, nullptr},
+      {{"--json", "--bogus"}, nullptr},
+      {{"--bogus", "status", "--json"}, "status"},
       {{"status", "--json", "--bogus"}, "status"},
       {{"status", "--bogus", "--json"}, "status"},
       {{"info", "--json", "stray"}, "info"},
@@ -207,6 +224,7 @@ TEST(TkstatVerbs, UsageErrorsStillGiveTheDocument) {
     const json doc = t.Out();
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["verb"], c.verb);
+    EXPECT_EQ(doc["result"], "usage_error");
     EXPECT_EQ(doc["exit_code"], cli::kExitUsage);
     EXPECT_FALSE(doc["error"].get<std::string>().empty());
     EXPECT_EQ(t.Sent(), 0u);
@@ -215,6 +233,34 @@ TEST(TkstatVerbs, UsageErrorsStillGiveTheDocument) {
   Cli t;
   EXPECT_EQ(t.Run({"status", "--bogus"}), cli::kExitUsage);
   EXPECT_TRUE(t.console.out.empty()) << t.console.out;
+}
+
+// Options stand where users put them: --json before the verb as after it,
+// and an option tkstat does not know is named, with a verb or without.
+TEST(TkstatVerbs, OptionsWhereUsersPutThem) {
+  Cli before;
+  EXPECT_EQ(before.Run({"--json", "status"}), cli::kExitOk) << before.console.err;
+  Cli after;
+  EXPECT_EQ(after.Run({"status", "--json"}), cli::kExitOk);
+  EXPECT_EQ(before.Out(), after.Out());
+  EXPECT_EQ(before.Out()["result"], "ok");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"--bogus", "status"}, {"status", "--bogus"},
+        {"--json", "--bogus"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Cli t;
+    EXPECT_EQ(t.Run(args), cli::kExitUsage);
+    EXPECT_NE(t.console.err.find("--bogus"), std::string::npos) << t.console.err;
+  }
+
+  // Help is text, and comes in a document when --json asks for one.
+  Cli help;
+  EXPECT_EQ(help.Run({"update", "--json", "--help"}), cli::kExitOk);
+  const json doc = help.Out();
+  EXPECT_EQ(doc["result"], "help");
+  EXPECT_EQ(doc["verb"], "update");
+  EXPECT_NE(doc["help"].get<std::string>().find("--allow-older"), std::string::npos);
 }
 
 TEST(TkstatCheck, FindingsHaveTheirCodesAndLines) {
@@ -752,6 +798,7 @@ TEST(TkstatHistory, StreamedDocumentIsTheWholeOne) {
                          {"location", "/state/hrupdater/history.jsonl"},
                          {"records", {json::parse(whole), json::parse(whole)}},
                          {"damaged_lines", {2, 5}},
+                         {"result", "ok"},
                          {"exit_code", 0}};
   EXPECT_EQ(doc, expected);
   EXPECT_EQ(t.console.out, expected.dump(2) + "\n");
@@ -763,6 +810,7 @@ TEST(TkstatHistory, StreamedDocumentIsTheWholeOne) {
                                      {"location", "/state/hrupdater/history.jsonl"},
                                      {"records", json::array()},
                                      {"damaged_lines", json::array()},
+                                     {"result", "ok"},
                                      {"exit_code", 0}})
                                        .dump(2) +
                                    "\n");

@@ -3,13 +3,24 @@
 # emulated printer's libtkmon.so beside it, printers from a file. Checks
 # exit codes, the JSON on stdout, the update history and the machine-wide
 # guard. Usage: tkstat_native_run.sh <folder of tkstat and its libraries>
+# [<folder to keep every JSON document in, for the schema's check>]
 set -uo pipefail
 bin="$1"
+docs="${2:-}"
+kept=0
+[[ -n "$docs" ]] && mkdir -p "$docs"
+keep_document() {  # file: kept when it is a document not kept just before
+  [[ -n "$docs" && -s "$1" && "$(head -c1 "$1")" == "{" ]] || return 0
+  cmp -s "$1" "$docs/last" && return 0
+  kept=$((kept + 1))
+  cp "$1" "$docs/run-$kept.json" && cp "$1" "$docs/last"
+}
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 check() {  # description, expected exit code, actual exit code, [file, text it must hold]
   local what="$1" want="$2" got="$3"
+  keep_document "$work/out"
   if [[ "$got" != "$want" ]]; then
     echo "FAIL: $what: exit code $got, expected $want" >&2
     failures=$((failures + 1))
@@ -126,6 +137,7 @@ interrupted refused INT 'strict = 1' 'progress 40%' &
 wait
 for name in int term; do
   dir="$work/sig-$name"
+  keep_document "$dir/out"
   check "SIG${name^^} where END could end it" 8 "$(cat "$dir/status")" "$dir/out" '"result": "ended"'
   check "SIG${name^^}: its history line" 8 8 "$dir/state/hrupdater/history.jsonl" '"result":"ended"'
 done

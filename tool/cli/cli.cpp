@@ -48,6 +48,42 @@ std::string Dump(const json& document) {
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+// What a document's "result" says where the verb has no word of its own:
+// the meaning of its exit code.
+const char* ResultOfCode(int code) {
+  switch (code) {
+    case kExitOk:
+      return "ok";
+    case kExitUsage:
+      return "usage_error";
+    case kExitNoPrinter:
+      return "no_printer";
+    case kExitPrinterError:
+      return "printer_error";
+    case kExitDataFileError:
+      return "data_file_error";
+    case kExitUpdateFailed:
+      return "stopped";
+    case kExitBusy:
+      return "busy";
+    case kExitInterrupted:
+      return "ended";
+    case kExitLibraryError:
+      return "library_error";
+    case kExitWrongModel:
+      return "wrong_model";
+    case kExitNewer:
+      return "newer";
+    case kExitUpdateDue:
+      return "update_due";
+    case kExitHistoryUnreadable:
+      return "history_unreadable";
+    default:
+      break;
+  }
+  return "error";
+}
+
 std::string Hex(std::int32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(code));
@@ -148,12 +184,20 @@ class Command {
   int Check();
 
  private:
-  // Ends the command: writes the JSON document (with the schema, the verb
-  // and the exit code), returns the code.
+  // Ends the command: writes the JSON document (with the schema, the verb,
+  // the result and the exit code), returns the code. Every document of
+  // `update` has the update's fields, null where the run did not get to
+  // them.
   int Finish(int code, json document) {
     if (o_.json) {
       json out = {{"schema", history::kSchemaVersion}, {"verb", o_.verb}};
       out.update(document);
+      if (!out.contains("result")) out["result"] = ResultOfCode(code);
+      if (o_.verb == "update") {
+        for (const char* field : {"failed_step", "print_position", "message", "update"}) {
+          if (!out.contains(field)) out[field] = nullptr;
+        }
+      }
       out["exit_code"] = code;
       s_.console.Out(Dump(out));
     }
@@ -364,7 +408,7 @@ int Command::Update() {
 
   doc["message"] = ToUtf8(MessageText(form.Model().message));
   const UpdateRecord* record = form.LastUpdate();
-  doc["update"] = record != nullptr ? history::RecordJson(*record) : json(nullptr);
+  doc["update"] = record != nullptr ? history::RecordDocument(*record) : json(nullptr);
   const UpdateStep* failed = record != nullptr ? record->FailedStep() : nullptr;
   doc["failed_step"] = failed != nullptr ? json(failed->name) : json(nullptr);
   doc["print_position"] =
@@ -570,6 +614,7 @@ int Command::History() {
   } else if (count == 0 && !o_.json) {
     emit("No updates are recorded in " + location + ".\n");
   }
+  tail["result"] = ResultOfCode(code);
   if (o_.json) {
     tail["exit_code"] = code;
     emit(count == 0 ? "]" : "\n  ]");
@@ -584,6 +629,8 @@ int Command::History() {
 void DeclareVerbs(CLI::App& app, Options& o) {
   app.set_version_flag("--version", "tkstat " TK_PROJECT_VERSION);
   app.require_subcommand(1);
+  // Before the verb as well as after it.
+  app.add_flag("--json", o.json, "one JSON document on standard output");
   const auto verb = [&](const char* name, const char* about, bool printer) {
     CLI::App* sub = app.add_subcommand(name, about);
     sub->add_flag("--json", o.json, "one JSON document on standard output");
@@ -623,21 +670,69 @@ bool IsVerb(const CLI::App& app, const std::string& word) {
                      [&](const CLI::App* sub) { return sub->get_name() == word; });
 }
 
+// Where --json appears anywhere (even where the parser would have taken it
+// as a value, or given a value itself).
+bool WantsJson(const std::vector<std::string>& given) {
+  return std::any_of(given.begin(), given.end(), [](const std::string& a) {
+    return a == "--json" || a.starts_with("--json=");
+  });
+}
+
+// The verb of a command line: its first word that names one, wherever the
+// options stand.
+std::optional<std::string> VerbOf(const CLI::App& app, const std::vector<std::string>& given) {
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] == "--printer") {
+      ++i;
+    } else if (IsVerb(app, given[i])) {
+      return given[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// What the parser would say less well: a word where the verb belongs that
+// names none, and an option given without a verb that is not one of
+// tkstat's own (the parser would only ask for a verb).
+void CheckVerb(const CLI::App& app, const std::vector<std::string>& given) {
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& word = given[i];
+    if (word == "--printer") {
+      ++i;
+      continue;
+    }
+    if (word.empty() || word.front() == '-') continue;
+    if (!IsVerb(app, word)) {
+      throw CLI::ParseError("unknown verb \"" + word + "\"", CLI::ExitCodes::ExtrasError);
+    }
+    return;
+  }
+  for (const std::string& word : given) {
+    if (word.starts_with("-") && word != "--json" && word != "--help" && word != "-h" &&
+        word != "--version") {
+      throw CLI::ParseError("unknown option \"" + word + "\"", CLI::ExitCodes::ExtrasError);
+    }
+  }
+}
+
 // A command line that does not parse: the reason on standard error, and
-// the document where --json appears anywhere (even where the parser would
-// have taken it as a value, or given a value itself).
+// the document where --json appears anywhere.
 int UsageError(const CLI::App& app, const CLI::ParseError& e, const std::vector<std::string>& given,
                Console& console) {
   console.Err(std::string("tkstat: ") + e.what() + " (tkstat --help shows the usage)\n");
-  const bool wantsJson = std::any_of(given.begin(), given.end(), [](const std::string& a) {
-    return a == "--json" || a.starts_with("--json=");
-  });
-  if (wantsJson) {
-    const bool knownVerb = !given.empty() && IsVerb(app, given.front());
-    console.Out(Dump(json({{"schema", history::kSchemaVersion},
-                           {"verb", knownVerb ? json(given.front()) : json(nullptr)},
-                           {"error", e.what()},
-                           {"exit_code", kExitUsage}})));
+  if (WantsJson(given)) {
+    const std::optional<std::string> verb = VerbOf(app, given);
+    json doc = {{"schema", history::kSchemaVersion},
+                {"verb", verb ? json(*verb) : json(nullptr)},
+                {"error", e.what()},
+                {"result", ResultOfCode(kExitUsage)}};
+    if (verb == "update") {
+      for (const char* field : {"failed_step", "print_position", "message", "update"}) {
+        doc[field] = nullptr;
+      }
+    }
+    doc["exit_code"] = kExitUsage;
+    console.Out(Dump(doc));
   }
   return kExitUsage;
 }
@@ -660,6 +755,7 @@ int RunVerb(Services& services, const Options& o) {
       services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
                                       {"verb", o.verb},
                                       {"error", ToUtf8(e.said)},
+                                      {"result", ResultOfCode(kExitLibraryError)},
                                       {"exit_code", kExitLibraryError}})));
     }
     return kExitLibraryError;
@@ -682,14 +778,20 @@ int Run(const std::vector<updtool::Text>& args, Platform& platform, ConsoleWindo
   // on the command line as given.
   const std::vector<std::string> given(utf8.rbegin(), utf8.rend());
   try {
-    // The verb comes first; name an unknown one rather than ask for one.
-    if (!utf8.empty() && !utf8.back().empty() && utf8.back().front() != '-' &&
-        !IsVerb(app, utf8.back())) {
-      throw CLI::ParseError("unknown verb \"" + utf8.back() + "\"", CLI::ExitCodes::ExtrasError);
-    }
+    CheckVerb(app, given);
     app.parse(utf8);
   } catch (const CLI::CallForHelp&) {
-    services.console.Out(app.help());
+    // Help is text; asked for with --json, the text comes in a document.
+    if (WantsJson(given)) {
+      const std::optional<std::string> verb = VerbOf(app, given);
+      services.console.Out(Dump(json({{"schema", history::kSchemaVersion},
+                                      {"verb", verb ? json(*verb) : json(nullptr)},
+                                      {"result", "help"},
+                                      {"help", app.help()},
+                                      {"exit_code", kExitOk}})));
+    } else {
+      services.console.Out(app.help());
+    }
     return kExitOk;
   } catch (const CLI::CallForVersion&) {
     services.console.Out(std::string("tkstat ") + TK_PROJECT_VERSION + "\n");

@@ -68,10 +68,14 @@ json RecordJson(const UpdateRecord& r) {
   };
 }
 
+json RecordDocument(const UpdateRecord& record) {
+  json document = {{"schema", kSchemaVersion}};
+  document.update(RecordJson(record));
+  return document;
+}
+
 std::string HistoryLine(const UpdateRecord& record) {
-  json line = {{"schema", kSchemaVersion}};
-  line.update(RecordJson(record));
-  return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  return RecordDocument(record).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 void HistoryReader::Feed(std::string_view piece) {

@@ -30,6 +30,9 @@ nlohmann::ordered_json PrintPositionJson(const std::optional<PposCarry>& carry);
 
 // The record as JSON: the fields of a history line, without the schema.
 nlohmann::ordered_json RecordJson(const UpdateRecord& record);
+// The record as a document of its own: the schema, then its fields; what a
+// history line holds and what tkstat's update reports.
+nlohmann::ordered_json RecordDocument(const UpdateRecord& record);
 
 // One history line: the schema version and the record, on one line ending
 // in '\n', valid UTF-8 whatever the texts hold.
