@@ -50,6 +50,9 @@ check "info" 0 $? "$work/out" '"firmware_version": "HR70  1.20"'
 check "a printer that is not usable" 2 $? "$work/err" 'not usable: no bidirectional support'
 TK_PRINTERS=/dev/null "$bin/tkstat" status --json >"$work/out" 2>"$work/err"
 check "no printer" 3 $? "$work/out" '"exit_code": 3'
+TK_PRINTERS="$work/no-such-file" "$bin/tkstat" list >"$work/out" 2>"$work/err"
+check "a printers file that is not there is named" 0 $? "$work/err" \
+  "the printers file $work/no-such-file (TK_PRINTERS) cannot be read"
 # Made under a strict umask, the guard's lock file is still every user's.
 (umask 077 && "$work/prog/tkstat" update --yes --json >"$work/out" 2>"$work/err")
 check "a missing data file" 5 $? "$work/out" '"failed_step": "data_files"'

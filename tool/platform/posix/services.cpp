@@ -61,10 +61,17 @@ class PosixFile final : public ReadableFile {
 
 }  // namespace
 
-FileSpooler::FileSpooler() {
+FileSpooler::FileSpooler(std::function<void(const std::string&)> warn) : warn_(std::move(warn)) {
   const char* file = std::getenv("TK_PRINTERS");
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    problem_ = "TK_PRINTERS names no printers file";
+    return;
+  }
   std::ifstream in(file);
+  if (!in) {
+    problem_ = std::string("the printers file ") + file + " (TK_PRINTERS) cannot be read";
+    return;
+  }
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     Printer p;
@@ -77,6 +84,10 @@ FileSpooler::FileSpooler() {
 }
 
 std::vector<Text> FileSpooler::DeviceNames() {
+  if (!problem_.empty() && warn_) {
+    warn_(problem_);
+    warn_ = nullptr;  // once
+  }
   std::vector<Text> names;
   for (const Printer& p : printers_) names.push_back(FromUtf8(p.name));
   return names;

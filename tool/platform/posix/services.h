@@ -25,7 +25,9 @@ namespace updtool::posix {
 // bidirectional support, 400: working offline). None without it.
 class FileSpooler final : public Spooler {
  public:
-  FileSpooler();
+  // `warn` hears, at the first listing, why there is no list of printers
+  // (TK_PRINTERS not set, or its file unreadable): none are installed then.
+  explicit FileSpooler(std::function<void(const std::string&)> warn = {});
   std::vector<Text> DeviceNames() override;
   bool OpenPrinter(const std::string& name, PrinterHandle* handle) override;
   std::uint32_t Info5Size(PrinterHandle handle) override;
@@ -42,6 +44,8 @@ class FileSpooler final : public Spooler {
     std::uint32_t attributes = 0;
   };
   std::vector<Printer> printers_;
+  std::function<void(const std::string&)> warn_;
+  std::string problem_;  // why there is no list; empty when there is one
 };
 
 class PosixClock final : public Clock {
@@ -90,9 +94,12 @@ class PosixPlatform {
  public:
   PosixPlatform(Window& window, Console* console,
                 std::function<void(const std::string&)> onHistoryError)
-      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_, clock_,
-                                                                      api_,     guard_, history_,
-                                                                      window,   console} {}
+      : spooler_([console](const std::string& why) {
+          if (console != nullptr) console->Err("tkstat: " + why + "; no printers are installed\n");
+        }),
+        api_(loader_),
+        history_(std::move(onHistoryError)),
+        platform_{spooler_, files_, clock_, api_, guard_, history_, window, console} {}
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
