@@ -245,9 +245,10 @@ TEST(TkstatVerbs, OptionsWhereUsersPutThem) {
   EXPECT_EQ(before.Out(), after.Out());
   EXPECT_EQ(before.Out()["result"], "ok");
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--bogus", "status"}, {"status", "--bogus"},
-        {"--json", "--bogus"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--bogus", "status"},
+                                               {"status", "--bogus"},
+                                               {"--json", "--bogus"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     Cli t;
     EXPECT_EQ(t.Run(args), cli::kExitUsage);

@@ -14,8 +14,9 @@ namespace {
 StepResult CheckStatus(StepRun& r) {
   const PrinterStatus status = r.ctx.printer.Status();
   if (!status.Accepted()) {
-    return StepResult::Failed({}, status.Class() == StatusClass::kMedia ? MessageKind::kMedia
-                                                                        : MessageKind::kPrinterError);
+    return StepResult::Failed({}, status.Class() == StatusClass::kMedia
+                                      ? MessageKind::kMedia
+                                      : MessageKind::kPrinterError);
   }
   r.beginRecord();
   return StepResult::Done();
@@ -79,16 +80,16 @@ constexpr PlanRow kUpdatePlan[] = {
      Outcome::kStopped, RewriteMode},
     {kStepFirmwareTransmit, true, kWithFirmware, Step::kTransmit, kKeepBar, kKeepBar,
      kTransmitError, Outcome::kStopped, Image},
-    {kStepRestart, true, kWithFirmware, Step::kFlashWrite, 40, 60, kSystemError,
-     Outcome::kStopped, Restart},
+    {kStepRestart, true, kWithFirmware, Step::kFlashWrite, 40, 60, kSystemError, Outcome::kStopped,
+     Restart},
     {kStepFirmwareVersion, true, kWithFirmware, Step::kFlashWrite, kKeepBar, 80, kVersionError,
      Outcome::kStopped, Version},
-    {kStepColorTable1, true, kAlways, Step::kColorData, 80, 90, kColorDataError,
-     Outcome::kStopped, FirstTable},
+    {kStepColorTable1, true, kAlways, Step::kColorData, 80, 90, kColorDataError, Outcome::kStopped,
+     FirstTable},
     {kStepColorTable2, true, kAlways, Step::kColorData, kKeepBar, 100, kColorDataError,
      Outcome::kStopped, SecondTable},
-    {kStepPrintPosition, true, kCarryOver, std::nullopt, kKeepBar, kKeepBar,
-     kPrintPositionError, Outcome::kStopped, PrintPosition},
+    {kStepPrintPosition, true, kCarryOver, std::nullopt, kKeepBar, kKeepBar, kPrintPositionError,
+     Outcome::kStopped, PrintPosition},
 };
 
 bool Applies(When when, const Course& course) {

@@ -88,8 +88,8 @@ struct PlanResult {
 // enabled).
 class PlanRunner {
  public:
-  PlanRunner(ToolContext& ctx, Module2& module2, Course course,
-             std::function<void()> beginRecord = [] {})
+  PlanRunner(
+      ToolContext& ctx, Module2& module2, Course course, std::function<void()> beginRecord = [] {})
       : ctx_(ctx), module2_(module2), course_(course), beginRecord_(std::move(beginRecord)) {}
 
   // The course's rows, then Finish.

@@ -19,16 +19,19 @@ struct TextForm {
 };
 
 constexpr TextForm kTextForms[] = {
-    {&TkStatApi::RnGetVersion, 0},           {&TkStatApi::RnGetSerialNo, 0},
-    {&TkStatApi::RnGetSensorInfo, 0},        {&TkStatApi::RnGetMedia, 0},
-    {&TkStatApi::RnGetMediaLotNo, 0},        {&TkStatApi::RnGetColorDataVersion, 0},
+    {&TkStatApi::RnGetVersion, 0},
+    {&TkStatApi::RnGetSerialNo, 0},
+    {&TkStatApi::RnGetSensorInfo, 0},
+    {&TkStatApi::RnGetMedia, 0},
+    {&TkStatApi::RnGetMediaLotNo, 0},
+    {&TkStatApi::RnGetColorDataVersion, 0},
     {&TkStatApi::RnGetColorDataChecksum, kChecksumWidth},
 };
 
 constexpr NumberEntry kNumberEntries[] = {
-    &TkStatApi::RnGetResolutionH, &TkStatApi::RnGetResolutionV, &TkStatApi::RnGetFreeBuffer,
-    &TkStatApi::RnGetCounterL,    &TkStatApi::RnGetCounterA,    &TkStatApi::RnGetCounterB,
-    &TkStatApi::GetCounterMatte,  &TkStatApi::GetCounterM,      &TkStatApi::GetCounterP,
+    &TkStatApi::RnGetResolutionH, &TkStatApi::RnGetResolutionV,  &TkStatApi::RnGetFreeBuffer,
+    &TkStatApi::RnGetCounterL,    &TkStatApi::RnGetCounterA,     &TkStatApi::RnGetCounterB,
+    &TkStatApi::GetCounterMatte,  &TkStatApi::GetCounterM,       &TkStatApi::GetCounterP,
     &TkStatApi::RnGetPQTY,        &TkStatApi::RnGetMediaCounter, &TkStatApi::GetMediaCounter_R,
 };
 
@@ -140,9 +143,8 @@ bool PrinterSession::SendFrame(std::span<const std::uint8_t> frame) {
 Reading<std::int32_t> PrinterSession::ExchangeFrame(std::span<const std::uint8_t> request,
                                                     std::span<std::uint8_t> reply,
                                                     std::int32_t capacity) {
-  const std::int32_t n =
-      api_.RnGetCommandEX(port_, request.data(), static_cast<std::int32_t>(request.size()),
-                          reply.data(), capacity);
+  const std::int32_t n = api_.RnGetCommandEX(
+      port_, request.data(), static_cast<std::int32_t>(request.size()), reply.data(), capacity);
   if (n < 0) return NoValue::kNoAnswer;
   return n;
 }
