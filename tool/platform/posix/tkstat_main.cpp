@@ -147,11 +147,16 @@ class FolderFiles final : public Files {
   }
 };
 
-// libtkstat.so from the program's folder, whatever name the caller asks for.
+// libtkstat.so from the program's folder, whatever name the caller asks for;
+// as TkStat.dll, it does not count as loaded unless it bound libtkmon.so.
 class FolderLoader final : public ModuleLoader {
  public:
   ModuleHandle Load(const char*) override {
-    return dlopen((ProgramFolder() / "libtkstat.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen((ProgramFolder() / "libtkstat.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr && dlopen("libtkmon.so", RTLD_NOW | RTLD_NOLOAD) ? library : nullptr;
+  }
+  std::string MissingFile(const char* f) override {
+    return fs::exists(ProgramFolder() / "libtkstat.so") ? "libtkmon.so" : f;
   }
   EntryAddress Find(ModuleHandle module, const char* name) override {
     return reinterpret_cast<EntryAddress>(dlsym(module, name));
