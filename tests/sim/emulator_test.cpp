@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "queries/info.h"
 #include "queries/status.h"
@@ -890,6 +892,47 @@ TEST(ScenarioFile, FileErrorsNameTheFile) {
     EXPECT_FALSE(LoadScenarioFile(c.path, &s, &error));
     EXPECT_EQ(error.substr(0, c.error.size()), c.error);
   }
+}
+
+// The README's example scenario is sim/example.scenario, word for word, and
+// it loads.
+TEST(ScenarioFile, TheDocumentedExampleLoads) {
+  const std::string example = std::string(SOURCE_DIR) + "/sim/example.scenario";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(LoadScenarioFile(example, &s, &error)) << error;
+  EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.20");
+  EXPECT_EQ(s.initial.media, "MD5x7");
+  EXPECT_EQ(s.restartMs, 1000u);
+  EXPECT_TRUE(s.checksumOverride.empty());
+
+  const auto read = [](const std::string& path) {
+    std::ostringstream all;
+    all << std::ifstream(path, std::ios::binary).rdbuf();
+    return all.str();
+  };
+  // The page that shows it: the README, or one of the pages under docs/.
+  const std::filesystem::path source = SOURCE_DIR;
+  std::vector<std::filesystem::path> pages = {source / "README.md"};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source / "docs", ec)) {
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  }
+  const std::string marker = "<!-- sim/example.scenario";
+  std::string readme;
+  for (const auto& page : pages) {
+    if (std::string text = read(page.string()); text.find(marker) != std::string::npos) {
+      readme = std::move(text);
+    }
+  }
+  const auto at = readme.find(marker);
+  ASSERT_NE(at, std::string::npos) << "no page shows the example after \"" << marker << "\"";
+  // The fenced block after the marker's line.
+  const auto open = readme.find("```", at);
+  const auto body = readme.find('\n', open) + 1;
+  const auto close = readme.find("\n```", body);
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(readme.substr(body, close + 1 - body), read(example));
 }
 
 TEST_F(EmulatorTest, KeepsItsStateInAFileAcrossRuns) {

@@ -66,6 +66,10 @@ mkdir -p "$work/nomon"
 cp "$bin/tkstat" "$bin/libtkstat.so" "$work/nomon/"
 "$work/nomon/tkstat" status --json >"$work/out" 2>"$work/err"
 check "no libtkmon.so" 9 $? "$work/out" 'it needs libtkmon.so, which is missing'
+# The README's example scenario, as it stands.
+TKEMU_SCENARIO="$(dirname "$0")/../../sim/example.scenario" "$bin/tkstat" info --json \
+  >"$work/out" 2>"$work/err"
+check "the example scenario" 0 $? "$work/out" '"media": "5x7"'
 
 # The history: a line cut short before, then an append, which starts a line
 # of its own; then a full disk (a file size limit), which leaves the file
