@@ -57,13 +57,31 @@ void Report(Emulator& e) {
   }
 }
 
+// Whether `error` is yet to be said. A refused load takes the module's
+// memory with it but not the process's environment, so that a second load
+// by the same process (the tool finding out which file is missing) does not
+// say it again.
+bool FirstTelling(const std::string& error) {
+#if defined(_WIN32)
+  constexpr const char* kTold = "TKEMU_SCENARIO_ERROR_TOLD";
+  char told[2048];
+  const DWORD n = GetEnvironmentVariableA(kTold, told, sizeof told);
+  if (n < sizeof told && error == std::string(told, n)) return false;
+  SetEnvironmentVariableA(kTold, error.c_str());
+#else
+  (void)error;
+#endif
+  return true;
+}
+
 // The printer of a scenario that was read; without one, the error, also
 // said on stderr.
 Emulator Make(bool read, sim::Scenario scenario, std::string error) {
   Emulator e;
   if (!read) {
     e.error = std::move(error);
-    std::fprintf(stderr, "tkmon emulator: scenario %s\n", e.error.c_str());
+    if (FirstTelling(e.error))
+      std::fprintf(stderr, "tkmon emulator: scenario %s\n", e.error.c_str());
     return e;
   }
   e.printer = std::make_unique<sim::EmulatedPrinter>(
