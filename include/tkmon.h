@@ -1,6 +1,6 @@
 /* The printer language monitor's entry, as TkStat calls it: a monitor
  * module (TKMON.DLL on Windows, libtkmon.so natively) exports
- * MonitorIoControl with this shape. */
+ * MonitorIoControl with this shape, and natively may export MonitorAttach. */
 #ifndef TKMON_H
 #define TKMON_H
 
@@ -37,6 +37,15 @@ extern "C" {
 int32_t TKMON_CALL MonitorIoControl(const TkMonChar* port, uint32_t code, const void* in,
                                     uint32_t inLength, void* out, uint32_t outCapacity,
                                     uint32_t* outCount);
+
+#ifndef _WIN32
+/* A DLL refuses its load from DllMain; an ELF module cannot refuse its own,
+ * so it may export this instead. The library calls it once it has loaded
+ * the module: 0 refuses, and the library unloads the module and goes on as
+ * if it were missing; any other value, or no such entry, accepts. */
+int32_t TKMON_CALL MonitorAttach(void);
+typedef int32_t(TKMON_CALL* MonitorAttachFn)(void);
+#endif
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,16 @@
 #include "sim/scenario_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace sim {
 namespace {
@@ -16,6 +22,8 @@ struct TextField {
 struct NumberField {
   const char* key;
   std::int32_t PrinterState::*member;
+  std::int32_t min = std::numeric_limits<std::int32_t>::min();
+  std::int32_t max = std::numeric_limits<std::int32_t>::max();
 };
 
 constexpr TextField kTexts[] = {
@@ -42,25 +50,142 @@ constexpr NumberField kNumbers[] = {
     {"counter_p", &PrinterState::counterP},
     {"cutter", &PrinterState::cutterMode},
     {"retention", &PrinterState::retentionMode},
-    {"print_pos_adjust", &PrinterState::printPosAdjust},
-    {"boot_loader", &PrinterState::bootLoader},
+    // Sent as a sign and three digits.
+    {"print_pos_adjust", &PrinterState::printPosAdjust, -999, 999},
+    {"boot_loader", &PrinterState::bootLoader, 0, 1},
 };
 
-// Sets a field of the state; false for a key that names none.
-bool SetStateField(PrinterState* s, const std::string& key, const std::string& value) {
-  for (const auto& f : kTexts) {
-    if (key == f.key) {
-      s->*f.member = value;
-      return true;
-    }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+template <typename Field, std::size_t N>
+const Field* Find(const Field (&fields)[N], const std::string& key) {
+  for (const Field& f : fields) {
+    if (key == f.key) return &f;
   }
-  for (const auto& f : kNumbers) {
-    if (key == f.key) {
-      s->*f.member = ReadDecimal(value);
-      return true;
-    }
+  return nullptr;
+}
+
+// Why `value` is not a decimal number from min to max (a sign allowed,
+// nothing else); empty when it is one, then kept in *out.
+std::string ReadNumber(const std::string& value, std::int64_t min, std::int64_t max,
+                       std::int64_t* out) {
+  std::string_view digits = value;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const char* end = digits.data() + digits.size();
+  std::int64_t n = 0;
+  const auto [stop, ec] = std::from_chars(digits.data(), end, n);
+  const bool whole = !digits.empty() && digits.front() != '+' && stop == end;
+  if (!whole || ec == std::errc::invalid_argument) return "not a whole number";
+  if (ec == std::errc::result_out_of_range || n < min || n > max) {
+    return "out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
   }
-  return false;
+  *out = n;
+  return {};
+}
+
+// The library drops a media text's first two characters, the media's
+// letters: without them the size itself would be cut.
+std::string MediaFault(const std::string& value) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (value.size() < 3 || !letter(value[0]) || !letter(value[1])) {
+    return "needs two letters before the size, as in MD4x6";
+  }
+  return {};
+}
+
+// Sets a field of the printer's state from a scenario; why the value does
+// not fit, or "" when set. Null when the key names no field.
+std::optional<std::string> SetStateField(PrinterState* s, const std::string& key,
+                                         const std::string& value) {
+  if (const TextField* f = Find(kTexts, key)) {
+    if (f->member == &PrinterState::media) {
+      if (std::string why = MediaFault(value); !why.empty()) return why;
+    }
+    s->*f->member = value;
+    return std::string();
+  }
+  if (const NumberField* f = Find(kNumbers, key)) {
+    std::int64_t n = 0;
+    std::string why = ReadNumber(value, f->min, f->max, &n);
+    if (why.empty()) s->*f->member = static_cast<std::int32_t>(n);
+    return why;
+  }
+  return std::nullopt;
+}
+
+// The scenario's own keys, by the type of their field.
+template <typename T>
+struct ScenarioField {
+  const char* key;
+  T Scenario::*member;
+};
+
+constexpr ScenarioField<std::string> kScenarioTexts[] = {
+    {"fail_command", &Scenario::failCommand},
+    {"checksum_override", &Scenario::checksumOverride},
+    {"transcript_file", &Scenario::transcriptFile},
+    {"state_file", &Scenario::stateFile},
+};
+constexpr ScenarioField<std::uint32_t> kScenarioCounts[] = {
+    {"rewrite_delay_ms", &Scenario::rewriteDelayMs},
+    {"restart_ms", &Scenario::restartMs},
+    {"system_error_polls", &Scenario::systemErrorPolls},
+    {"bytes_per_second", &Scenario::bytesPerSecond},
+    {"receive_timeout_ms", &Scenario::receiveTimeoutMs},
+};
+// 1-based call numbers; 0: none.
+constexpr ScenarioField<std::int64_t> kScenarioCalls[] = {
+    {"fail_exchange", &Scenario::failExchange},
+    {"fail_from", &Scenario::failFrom},
+    {"power_cut_at", &Scenario::powerCutAt},
+};
+constexpr ScenarioField<bool> kScenarioFlags[] = {
+    {"strict", &Scenario::strict},
+    {"check_records", &Scenario::checkRecords},
+};
+
+// Sets a key of the scenario's own, as SetStateField does.
+std::optional<std::string> SetScenarioField(Scenario* s, const std::string& key,
+                                            const std::string& value) {
+  std::int64_t n = 0;
+  std::string why;
+  if (key == "status_sequence") {
+    s->statusSequence.clear();
+    std::istringstream items(value);
+    std::string item;
+    while (std::getline(items, item, ',')) s->statusSequence.push_back(Trimmed(item) + '\r');
+  } else if (const auto* text = Find(kScenarioTexts, key)) {
+    s->*text->member = value;
+  } else if (const auto* count = Find(kScenarioCounts, key)) {
+    why = ReadNumber(value, 0, std::numeric_limits<std::uint32_t>::max(), &n);
+    if (why.empty()) s->*count->member = static_cast<std::uint32_t>(n);
+  } else if (const auto* call = Find(kScenarioCalls, key)) {
+    why = ReadNumber(value, 0, std::numeric_limits<std::int64_t>::max(), &n);
+    if (why.empty()) s->*call->member = n;
+  } else if (const auto* flag = Find(kScenarioFlags, key)) {
+    why = ReadNumber(value, 0, 1, &n);
+    if (why.empty()) s->*flag->member = n != 0;
+  } else {
+    return std::nullopt;
+  }
+  return why;
+}
+
+// A scenario line without its comment: a '#' at the line's start or after
+// a blank begins one; after any other character it belongs to the value.
+std::string_view WithoutComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) return line.substr(0, i);
+  }
+  return line;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -97,7 +222,8 @@ std::string Escape(const std::string& bytes, std::size_t limit) {
   return out;
 }
 
-// Splits "key = value" (value as it stands after "= ", without the line end).
+// Splits a state file's "key = value" (value as it stands after "= ",
+// without the line end).
 bool SplitLine(std::string line, std::string* key, std::string* value) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   const auto eq = line.find('=');
@@ -125,59 +251,51 @@ std::int32_t ReadDecimal(const std::string& text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error) {
+bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error,
+                   const std::string& source) {
+  Scenario parsed = *scenario;
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  const auto fail = [&](const std::string& why) {
+    *error = source + ":" + std::to_string(number) + ": " + why;
+    return false;
+  };
   while (std::getline(in, line)) {
     ++number;
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::string key, value;
-    if (!SplitLine(line, &key, &value)) {
-      *error = "line " + std::to_string(number) + ": expected key = value";
-      return false;
-    }
-    if (SetStateField(&scenario->initial, key, value)) continue;
-    if (key == "status_sequence") {
-      scenario->statusSequence.clear();
-      std::istringstream items(value);
-      std::string item;
-      while (std::getline(items, item, ',')) scenario->statusSequence.push_back(item + '\r');
-    } else if (key == "rewrite_delay_ms") {
-      scenario->rewriteDelayMs = static_cast<std::uint32_t>(ReadDecimal(value));
-    } else if (key == "restart_ms") {
-      scenario->restartMs = static_cast<std::uint32_t>(ReadDecimal(value));
-    } else if (key == "system_error_polls") {
-      scenario->systemErrorPolls = static_cast<std::uint32_t>(ReadDecimal(value));
-    } else if (key == "fail_exchange") {
-      scenario->failExchange = ReadDecimal(value);
-    } else if (key == "fail_from") {
-      scenario->failFrom = ReadDecimal(value);
-    } else if (key == "power_cut_at") {
-      scenario->powerCutAt = ReadDecimal(value);
-    } else if (key == "fail_command") {
-      scenario->failCommand = value;
-    } else if (key == "bytes_per_second") {
-      scenario->bytesPerSecond = static_cast<std::uint32_t>(ReadDecimal(value));
-    } else if (key == "receive_timeout_ms") {
-      scenario->receiveTimeoutMs = static_cast<std::uint32_t>(ReadDecimal(value));
-    } else if (key == "checksum_override") {
-      scenario->checksumOverride = value;
-    } else if (key == "transcript_file") {
-      scenario->transcriptFile = value;
-    } else if (key == "state_file") {
-      scenario->stateFile = value;
-    } else if (key == "strict") {
-      scenario->strict = ReadDecimal(value) != 0;
-    } else if (key == "check_records") {
-      scenario->checkRecords = ReadDecimal(value) != 0;
-    } else {
-      *error = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
-      return false;
-    }
+    const std::string_view content = WithoutComment(line);
+    if (Trimmed(content).empty()) continue;
+    const auto eq = content.find('=');
+    if (eq == std::string_view::npos) return fail("expected key = value");
+    const std::string key = Trimmed(content.substr(0, eq));
+    const std::string value = Trimmed(content.substr(eq + 1));
+    std::optional<std::string> why = SetStateField(&parsed.initial, key, value);
+    if (!why) why = SetScenarioField(&parsed, key, value);
+    if (!why) return fail("unknown key \"" + key + "\"");
+    if (!why->empty()) return fail(key + " \"" + value + "\": " + *why);
   }
+  *scenario = std::move(parsed);
   return true;
+}
+
+bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int why = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = path + ": cannot be read: " + std::strerror(why);
+    return false;
+  }
+  return ParseScenario(text, scenario, error, path);
 }
 
 bool LoadState(const std::string& path, PrinterState* state) {
@@ -196,8 +314,10 @@ bool LoadState(const std::string& path, PrinterState* state) {
       loaded.tables[Unhex(value.substr(0, bar))] = Unhex(value.substr(bar + 1));
     } else if (key == "current_table") {
       loaded.currentTable = Unhex(value);
-    } else {
-      SetStateField(&loaded, key, value);
+    } else if (const TextField* f = Find(kTexts, key)) {
+      loaded.*f->member = value;
+    } else if (const NumberField* n = Find(kNumbers, key)) {
+      loaded.*n->member = ReadDecimal(value);
     }
   }
   *state = std::move(loaded);

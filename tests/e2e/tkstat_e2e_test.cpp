@@ -144,7 +144,9 @@ class TkstatRun : public ::testing::Test {
     run.err = ReadFile(base + L".err.txt");
     run.doc = json::parse(run.out, nullptr, false);
     // The emulated printer says on standard error what it did not take.
-    EXPECT_EQ(run.err.find("tkmon emulator:"), std::string::npos) << run.Shown();
+    if (!emulatorMaySpeak_) {
+      EXPECT_EQ(run.err.find("tkmon emulator:"), std::string::npos) << run.Shown();
+    }
     return run;
   }
 
@@ -187,6 +189,7 @@ class TkstatRun : public ::testing::Test {
   std::wstring scenario_;
   std::wstring history_;
   int runs_ = 0;
+  bool emulatorMaySpeak_ = false;  // a test that wants its words on stderr
 };
 
 // The printer's values as the emulator holds them, some from the scenario
@@ -378,6 +381,26 @@ TEST_F(TkstatRun, MissingMonitorIsNamed) {
             "Cannot load the library tkstat.dll: it needs TKMON.DLL, which is missing or cannot "
             "be loaded.")
       << run.Shown();
+}
+
+// A scenario the emulated printer cannot take keeps TKMON.DLL, and so
+// TkStat.dll, from loading: the message of a missing monitor, and the
+// scenario's line on standard error.
+TEST_F(TkstatRun, BadScenarioKeepsTheMonitorFromLoading) {
+  InstallPrinters(kOneUsable);
+  Scenario("serial = HR7075000456\nmedia = 5x7\n");
+  emulatorMaySpeak_ = true;
+  const Outcome run = Verb(9, {L"status", L"--json"});
+  EXPECT_EQ(run.doc.value("error", json()),
+            "Cannot load the library tkstat.dll: it needs TKMON.DLL, which is missing or cannot "
+            "be loaded.")
+      << run.Shown();
+  // Once, though the tool loads TKMON.DLL again to name what is missing.
+  const auto said =
+      run.err.find("scenario.txt:2: media \"5x7\": needs two letters before the size");
+  EXPECT_NE(said, std::string::npos) << run.Shown();
+  EXPECT_EQ(run.err.find("tkmon emulator:", said), std::string::npos) << run.Shown();
+  EXPECT_EQ(Transcript(), "");
 }
 
 // A data file that is a folder is refused as not a file, before anything

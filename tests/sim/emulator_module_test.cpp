@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "module_loader.h"
 #include "sim/tkemu.h"
+#include "tkmon.h"
 #include "tkstat.h"
 
 namespace {
@@ -140,6 +144,53 @@ TEST_F(EmulatorModule, WritesChangeTheEmulatorsState) {
         "retention = 1\n", "print_pos_adjust = -17\n", "firmware_version = HR70  1.30\n"}) {
     EXPECT_NE(state.find(line), std::string::npos) << line << "in\n" << state;
   }
+}
+
+// Loads the library (and through it the module) with TKEMU_SCENARIO naming
+// `path`, and exits with what went otherwise than a refused module: 1 the
+// library, 2 the module left loaded, 4 (natively) the module's own answer.
+[[noreturn]] void ExitAfterLoadWith(const std::string& path) {
+  const std::string dir = ProgramDirectory();
+  int wrong = 0;
+#if defined(_WIN32)
+  _putenv_s("TKEMU_SCENARIO", path.c_str());
+  // TkStat.dll does not load without its monitor.
+  if (Open(dir + kLibraryFile) != nullptr) wrong |= 1;
+  if (GetModuleHandleA(kMonitorFile) != nullptr) wrong |= 2;
+#else
+  setenv("TKEMU_SCENARIO", path.c_str(), 1);
+  // An ELF library cannot refuse its load: libtkstat.so loads, unloads the
+  // module and has no monitor.
+  Module library = Open(dir + kLibraryFile);
+  if (library == nullptr) {
+    wrong |= 1;
+  } else {
+    const TkWChar name[] = {'U', 'S', 'B', '0', '0', '1', 0};
+    const auto port =
+        Bind<std::int32_t(TKSTAT_CALL*)(const TkWChar*)>(library, "RnInitialize")(name);
+    if (Bind<PortFn>(library, "RnGetStatus")(port) != TKSTAT_FAILURE) wrong |= 1;
+  }
+  if (dlopen(kMonitorFile, RTLD_NOW | RTLD_NOLOAD) != nullptr) wrong |= 2;
+  Module monitor = Open(dir + kMonitorFile);
+  if (monitor == nullptr || Bind<MonitorAttachFn>(monitor, "MonitorAttach")() != 0) wrong |= 4;
+#endif
+  std::fflush(stderr);
+  std::_Exit(wrong);
+}
+
+// A scenario file the module cannot take, or cannot read, refuses its load,
+// and the module says why in one line on stderr. Each in a process of its
+// own: a module is loaded once.
+TEST(EmulatorModuleLoad, ABadScenarioRefusesTheLoad) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string bad = ::testing::TempDir() + "refused.scenario";
+  std::ofstream(bad, std::ios::binary) << "# the media, without its letters\nmedia = 5x7\n";
+  EXPECT_EXIT(ExitAfterLoadWith(bad), ::testing::ExitedWithCode(0),
+              "tkmon emulator: scenario .*refused.scenario:2: media .5x7.: needs two letters "
+              "before the size");
+  EXPECT_EXIT(ExitAfterLoadWith(::testing::TempDir() + "absent.scenario"),
+              ::testing::ExitedWithCode(0),
+              "tkmon emulator: scenario .*absent.scenario: cannot be read");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "queries/info.h"
 #include "queries/status.h"
@@ -777,6 +779,160 @@ TEST(ScenarioFile, ParsesKeysAndRejectsUnknownOnes) {
   EXPECT_FALSE(ParseScenario("firmware = x\n", &s, &error));
   EXPECT_NE(error.find("firmware"), std::string::npos);
   EXPECT_FALSE(ParseScenario("no equals sign\n", &s, &error));
+}
+
+// What each line of a hand-written scenario comes to: a value (read back
+// by `field`), or the error that names the line, the key and why.
+TEST(ScenarioFile, CommentsBlanksAndBadValues) {
+  using Field = std::function<std::string(const Scenario&)>;
+  const Field checksum = [](const Scenario& s) { return s.checksumOverride; };
+  const Field version = [](const Scenario& s) { return s.initial.firmwareVersion; };
+  const Field media = [](const Scenario& s) { return s.initial.media; };
+  const Field status = [](const Scenario& s) { return std::to_string(s.initial.idleStatus); };
+  const Field position = [](const Scenario& s) { return std::to_string(s.initial.printPosAdjust); };
+  const Field sequence = [](const Scenario& s) {
+    std::string all;
+    for (const std::string& item : s.statusSequence) all += item.substr(0, item.size() - 1) + ";";
+    return all;
+  };
+  const Field transcript = [](const Scenario& s) { return s.transcriptFile; };
+  struct Case {
+    const char* text;
+    Field field;
+    const char* value;  // null: an error
+    const char* error;
+  };
+  const Case cases[] = {
+      {"checksum_override = 0BAD   # a wrong checksum\n", checksum, "0BAD", ""},
+      {"firmware_version = HR70  1.40   # newer\n", version, "HR70  1.40", ""},
+      {"firmware_version =   HR70  1.40\t\r\n", version, "HR70  1.40", ""},
+      {"status = 1200\t# asks for media\n", status, "1200", ""},
+      {"# a comment line\n  # an indented one\n\nstatus = 3000\n", status, "3000", ""},
+      {"media = MD5x7 # two letters first\n", media, "MD5x7", ""},
+      {"status_sequence = 0, FU1,3000  # three answers\n", sequence, "0;FU1;3000;", ""},
+      {"print_pos_adjust = -999\n", position, "-999", ""},
+      {"print_pos_adjust = +12\n", position, "12", ""},
+      // A '#' right after another character is part of the value.
+      {"transcript_file = C:\\jobs\\#1\\calls.tsv\n", transcript, "C:\\jobs\\#1\\calls.tsv", ""},
+      {"checksum_override = 0B#D\n", checksum, "0B#D", ""},
+      // So a value cannot begin with one.
+      {"checksum_override = #BAD\n", checksum, "", ""},
+
+      {"firmware = x\n", {}, nullptr, "scenario:1: unknown key \"firmware\""},
+      {"no equals sign\n", {}, nullptr, "scenario:1: expected key = value"},
+      {"# the media\n\nmedia = 5x7\n",
+       {},
+       nullptr,
+       "scenario:3: media \"5x7\": needs two letters before the size, as in MD4x6"},
+      {"media = MD  # no size\n",
+       {},
+       nullptr,
+       "scenario:1: media \"MD\": needs two letters before the size, as in MD4x6"},
+      {"pqty = 12ab\n", {}, nullptr, "scenario:1: pqty \"12ab\": not a whole number"},
+      {"counter_a = 1 000\n", {}, nullptr, "scenario:1: counter_a \"1 000\": not a whole number"},
+      {"status =   # none\n", {}, nullptr, "scenario:1: status \"\": not a whole number"},
+      {"counter_life = 2147483648\n",
+       {},
+       nullptr,
+       "scenario:1: counter_life \"2147483648\": out of range (-2147483648 to 2147483647)"},
+      {"restart_ms = -1\n",
+       {},
+       nullptr,
+       "scenario:1: restart_ms \"-1\": out of range (0 to 4294967295)"},
+      {"fail_from = 99999999999999999999\n",
+       {},
+       nullptr,
+       "scenario:1: fail_from \"99999999999999999999\": out of range (0 to 9223372036854775807)"},
+      {"print_pos_adjust = 1000\n",
+       {},
+       nullptr,
+       "scenario:1: print_pos_adjust \"1000\": out of range (-999 to 999)"},
+      {"strict = yes\n", {}, nullptr, "scenario:1: strict \"yes\": not a whole number"},
+      {"check_records = 2\n",
+       {},
+       nullptr,
+       "scenario:1: check_records \"2\": out of range (0 to 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario s;
+    s.initial.firmwareVersion = "before";
+    std::string error;
+    const bool parsed = ParseScenario(c.text, &s, &error);
+    if (c.value != nullptr) {
+      ASSERT_TRUE(parsed) << error;
+      EXPECT_EQ(c.field(s), c.value);
+    } else {
+      EXPECT_FALSE(parsed);
+      EXPECT_EQ(error, c.error);
+      // A scenario that does not parse changes nothing.
+      EXPECT_EQ(s.initial.firmwareVersion, "before");
+    }
+  }
+}
+
+// A scenario file: one that cannot be read, and one whose error names it.
+TEST(ScenarioFile, FileErrorsNameTheFile) {
+  const std::string dir = ::testing::TempDir();
+  const std::string bad = dir + "bad.scenario";
+  std::ofstream(bad, std::ios::binary) << "serial = HR7075000456\nmedia = 5x7\n";
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir + "missing.scenario", dir + "missing.scenario: cannot be read: No such file"},
+      {dir, dir + ": cannot be read: Is a directory"},
+      {bad, bad + ":2: media \"5x7\": needs two letters before the size, as in MD4x6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(LoadScenarioFile(c.path, &s, &error));
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+  }
+}
+
+// The README's example scenario is sim/example.scenario, word for word, and
+// it loads.
+TEST(ScenarioFile, TheDocumentedExampleLoads) {
+  const std::string example = std::string(SOURCE_DIR) + "/sim/example.scenario";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(LoadScenarioFile(example, &s, &error)) << error;
+  EXPECT_EQ(s.initial.firmwareVersion, "HR70  1.20");
+  EXPECT_EQ(s.initial.media, "MD5x7");
+  EXPECT_EQ(s.restartMs, 1000u);
+  EXPECT_TRUE(s.checksumOverride.empty());
+
+  const auto read = [](const std::string& path) {
+    std::ostringstream all;
+    all << std::ifstream(path, std::ios::binary).rdbuf();
+    return all.str();
+  };
+  // The page that shows it: the README, or one of the pages under docs/.
+  const std::filesystem::path source = SOURCE_DIR;
+  std::vector<std::filesystem::path> pages = {source / "README.md"};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source / "docs", ec)) {
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  }
+  const std::string marker = "<!-- sim/example.scenario";
+  std::string readme;
+  for (const auto& page : pages) {
+    if (std::string text = read(page.string()); text.find(marker) != std::string::npos) {
+      readme = std::move(text);
+    }
+  }
+  const auto at = readme.find(marker);
+  ASSERT_NE(at, std::string::npos) << "no page shows the example after \"" << marker << "\"";
+  // The fenced block after the marker's line.
+  const auto open = readme.find("```", at);
+  const auto body = readme.find('\n', open) + 1;
+  const auto close = readme.find("\n```", body);
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(readme.substr(body, close + 1 - body), read(example));
 }
 
 TEST_F(EmulatorTest, KeepsItsStateInAFileAcrossRuns) {

@@ -67,6 +67,24 @@ check "one history line" 1 "${lines:-0}"
 check "check: the update is due" 12 $?
 check "check: nothing on standard output" 0 "$(wc -c <"$work/out")"
 
+# A scenario the emulated printer cannot take, or cannot read, keeps its
+# module and so the library from loading: a library error, as without the
+# module, and the module's one line on stderr says why.
+printf 'serial = HR7075000456\nmedia = 5x7\n' >"$work/bad.scenario"
+TKEMU_SCENARIO="$work/bad.scenario" "$bin/tkstat" status --json >"$work/out" 2>"$work/err"
+check "a bad scenario" 9 $? "$work/out" 'it needs libtkmon.so, which is missing or cannot be loaded'
+check "its line on stderr" 9 9 "$work/err" "$work/bad.scenario:2: media \"5x7\": needs two letters"
+TKEMU_SCENARIO="$work/absent.scenario" "$bin/tkstat" check >"$work/out" 2>"$work/err"
+check "a scenario that cannot be read" 9 $? "$work/err" "$work/absent.scenario: cannot be read"
+mkdir -p "$work/nomon"
+cp "$bin/tkstat" "$bin/libtkstat.so" "$work/nomon/"
+"$work/nomon/tkstat" status --json >"$work/out" 2>"$work/err"
+check "no libtkmon.so" 9 $? "$work/out" 'it needs libtkmon.so, which is missing'
+# The README's example scenario, as it stands.
+TKEMU_SCENARIO="$(dirname "$0")/../../sim/example.scenario" "$bin/tkstat" info --json \
+  >"$work/out" 2>"$work/err"
+check "the example scenario" 0 $? "$work/out" '"media": "5x7"'
+
 # The history: a line cut short before, then an append, which starts a line
 # of its own; then a full disk (a file size limit), which leaves the file
 # as it was; then a folder in its place, which has its own exit code.

@@ -149,8 +149,16 @@ std::unique_ptr<ReadableFile> PosixFiles::OpenForRead(const Text& path) {
   return std::make_unique<PosixFile>(std::move(in));
 }
 
+// As TkStat.dll, libtkstat.so does not count as loaded unless it bound
+// libtkmon.so (the module may refuse, and is then unloaded).
 ModuleHandle PosixLoader::Load(const char*) {
-  return dlopen((ProgramFolder() / "libtkstat.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen((ProgramFolder() / "libtkstat.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr && dlopen("libtkmon.so", RTLD_NOW | RTLD_NOLOAD) != nullptr ? library
+                                                                                         : nullptr;
+}
+
+std::string PosixLoader::MissingFile(const char* fileName) {
+  return fs::exists(ProgramFolder() / "libtkstat.so") ? "libtkmon.so" : fileName;
 }
 
 EntryAddress PosixLoader::Find(ModuleHandle module, const char* name) {

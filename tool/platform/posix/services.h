@@ -69,6 +69,7 @@ class PosixLoader final : public ModuleLoader {
  public:
   ModuleHandle Load(const char* fileName) override;
   EntryAddress Find(ModuleHandle module, const char* name) override;
+  std::string MissingFile(const char* fileName) override;
 };
 
 // Standard output and error; a question is asked only when standard input
