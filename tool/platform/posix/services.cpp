@@ -154,7 +154,7 @@ std::unique_ptr<ReadableFile> PosixFiles::OpenForRead(const Text& path) {
 ModuleHandle PosixLoader::Load(const char*) {
   void* library = dlopen((ProgramFolder() / "libtkstat.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   return library != nullptr && dlopen("libtkmon.so", RTLD_NOW | RTLD_NOLOAD) != nullptr ? library
-                                                                                         : nullptr;
+                                                                                        : nullptr;
 }
 
 std::string PosixLoader::MissingFile(const char* fileName) {
