@@ -19,7 +19,6 @@ namespace updtool {
 // Why a reading has no value.
 enum class NoValue : std::uint8_t {
   kNoAnswer,  // the library reported that the query failed
-  kNoEnd,     // the reply lacks the carriage return that closes its form
 };
 
 // A value the printer gave, or why it gave none.
