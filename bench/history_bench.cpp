@@ -14,6 +14,7 @@
 #include "cli/cli.h"
 #include "fake_spooler.h"
 #include "native/direct_tkstat.h"
+#include "recording_event_log.h"
 #include "temp_files.h"
 #include "virtual_clock.h"
 
@@ -98,7 +99,8 @@ void BM_HistoryJson100k(benchmark::State& state) {
   CountingConsole console;
   FreeGuard guard;
   ConsoleWindow window(console);
-  Platform platform{spooler, files, clock, api, guard, store, window, &console};
+  testing::RecordingEventLog events;
+  Platform platform{spooler, files, clock, api, guard, store, window, events, &console};
   for (auto _ : state) {
     console.bytes = 0;
     if (cli::Run({u"history", u"--json"}, platform, window) != cli::kExitOk) {

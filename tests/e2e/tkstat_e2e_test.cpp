@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -529,6 +531,135 @@ TEST_F(TkstatRun, AnotherUpdateRunningSendsNothing) {
   const Outcome free = Verb(4, {L"update", L"--yes", L"--json"});
   EXPECT_EQ(free.doc.value("result", json()), "printer_error") << free.Shown();
   EXPECT_NE(Transcript(), "");
+}
+
+// An event as wine shows it with WINEDEBUG=+eventlog,fixme+advapi: its
+// type and ID from ReportEventW's stub line, then each insertion string
+// on a line of its own, under the class the type gives it.
+struct SeenEvent {
+  unsigned type = 0;
+  unsigned id = 0;
+  std::string level;  // "trace", "warn" or "err": where wine put the strings
+  std::vector<std::string> strings;
+};
+
+std::vector<SeenEvent> EventsIn(const std::string& err) {
+  std::vector<SeenEvent> seen;
+  std::istringstream lines(err);
+  std::string line;
+  const std::string stub = "fixme:advapi:ReportEventW (";
+  while (std::getline(lines, line)) {
+    if (const std::size_t at = line.find(stub); at != std::string::npos) {
+      // (source,0xTYPE,0xCATEGORY,0xID,...
+      std::vector<std::string> args;
+      std::istringstream fields(line.substr(at + stub.size()));
+      for (std::string f; std::getline(fields, f, ',');) args.push_back(f);
+      if (args.size() < 4) continue;
+      seen.push_back({static_cast<unsigned>(std::stoul(args[1], nullptr, 16)),
+                      static_cast<unsigned>(std::stoul(args[3], nullptr, 16)),
+                      "",
+                      {}});
+      continue;
+    }
+    for (const char* level : {"trace", "warn", "err"}) {
+      const std::string tag = std::string(level) + ":eventlog:ReportEventW L\"";
+      const std::size_t at = line.find(tag);
+      if (at == std::string::npos || seen.empty()) continue;
+      std::string text = line.substr(at + tag.size());
+      if (!text.empty() && text.back() == '"') text.pop_back();
+      seen.back().level = level;
+      seen.back().strings.push_back(text);
+    }
+  }
+  return seen;
+}
+
+// Under wine ReportEventW is a stub that shows what it was given: each
+// outcome's ID (with the message table's severity bits), its type, and
+// the strings in their order. Wine writes that to the Unix standard error
+// it started with, not to the program's redirected one: ctest sends this
+// suite's to the file TK_WINE_STDERR names, which the test reads.
+class TkstatEvents : public TkstatRun {
+ protected:
+  std::string WineStderr() const {
+    const char* unixPath = std::getenv("TK_WINE_STDERR");
+    if (unixPath == nullptr) return {};
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c != 0; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
+    return ReadFile(path);
+  }
+};
+
+TEST_F(TkstatEvents, OfAnUpdateARefusalAndAStop) {
+  ASSERT_NE(std::getenv("TK_WINE_STDERR"), nullptr) << "run by ctest (tkstat_e2e_events)";
+  InstallPrinters(kOneUsable);
+  // For the programs this test starts; the others keep the suite's.
+  struct Traced {
+    std::wstring was;
+    bool had;
+    Traced() {
+      wchar_t value[512];
+      const DWORD n = GetEnvironmentVariableW(L"WINEDEBUG", value, 512);
+      had = n > 0 && n < 512;
+      if (had) was = value;
+      SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+eventlog,fixme+advapi");
+    }
+    ~Traced() { SetEnvironmentVariableW(L"WINEDEBUG", had ? was.c_str() : nullptr); }
+  } traced;
+  struct Case {
+    const char* name;
+    const char* scenario;
+    int code;
+    std::vector<unsigned> ids;  // as passed, severity bits included
+    unsigned type;              // of the last: EVENTLOG_*_TYPE
+    const char* level;
+    std::vector<std::pair<std::size_t, std::string>> strings;  // of the last, from %1
+  };
+  const Case cases[] = {
+      {"done",
+       "restart_ms = 500\n",
+       0,
+       {0x400003E8, 0x400003E9},
+       EVENTLOG_INFORMATION_TYPE,
+       "trace",
+       {{1, "tkstat"},
+        {2, "HR70 Printer"},
+        {3, "USB001"},
+        {5, "HR70  1.20"},
+        {6, "HR70  1.30"},
+        {8, "HR70_600_0130.MTD 8D66"},
+        {9, "-"}}},
+      {"another model",
+       "firmware_version = HR30  1.05\n",
+       10,
+       {0x800007D1},
+       EVENTLOG_WARNING_TYPE,
+       "warn",
+       {{1, "tkstat"}, {2, "HR70 Printer"}, {5, "HR30  1.05"}, {6, "-"}}},
+      {"stopped",
+       "fail_command = FLASH_PROGRAM\n",
+       6,
+       {0x400003E8, 0xC0000BB9},
+       EVENTLOG_ERROR_TYPE,
+       "err",
+       {{1, "tkstat"}, {5, "HR70  1.20"}, {9, "firmware_transmit"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario(c.scenario);
+    const std::size_t before = WineStderr().size();
+    const Outcome run = Verb(c.code, {L"update", L"--yes", L"--json"});
+    const std::vector<SeenEvent> seen = EventsIn(WineStderr().substr(before));
+    std::vector<unsigned> ids;
+    for (const SeenEvent& e : seen) ids.push_back(e.id);
+    EXPECT_EQ(ids, c.ids) << run.Shown();
+    if (seen.empty()) continue;
+    const SeenEvent& last = seen.back();
+    EXPECT_EQ(last.type, c.type);
+    EXPECT_EQ(last.level, c.level);
+    ASSERT_EQ(last.strings.size(), 11u) << run.Shown();
+    for (const auto& [n, text] : c.strings) EXPECT_EQ(last.strings[n - 1], text) << "%" << n;
+  }
 }
 
 // UpdTool and tkstat, one after the other on the same PC, each append one

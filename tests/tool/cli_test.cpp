@@ -16,6 +16,7 @@
 #include "history/history.h"
 #include "memory_history.h"
 #include "messages.h"
+#include "recording_event_log.h"
 #include "state/bound_tkstat.h"
 #include "tool_rig.h"
 
@@ -61,7 +62,7 @@ struct Cli {
       : printer(std::move(scenario), [this] { return clock.now; }),
         api(printer),
         window(console),
-        platform{spooler, files, clock, api, guard, historyStore, window, &console} {
+        platform{spooler, files, clock, api, guard, historyStore, window, events, &console} {
     spooler.printers = {Usable("HR70 Printer", "USB001")};
     WriteFiles(files, SampleFiles{});
     TakeDigests(constants, files);
@@ -97,6 +98,7 @@ struct Cli {
   FakeSpooler spooler;
   TempFiles files;
   MemoryHistory historyStore;
+  RecordingEventLog events;
   FakeConsole console;
   FakeGuard guard;
   ConsoleWindow window;
@@ -413,8 +415,8 @@ TEST(TkstatVerbs, LibraryThatWillNotLoadNamesTheMissingFile) {
     NoLibrary loader;
     loader.missing = c.missing;
     BoundTkStat bound(loader);
-    Platform withBound{t.spooler, t.files,        t.clock,  bound,
-                       t.guard,   t.historyStore, t.window, &t.console};
+    Platform withBound{t.spooler,      t.files,  t.clock,  bound,     t.guard,
+                       t.historyStore, t.window, t.events, &t.console};
     // A verb of its own, and the update, whose start-up ends the program.
     for (const std::vector<Text>& args : {std::vector<Text>{u"status", u"--json"},
                                           std::vector<Text>{u"update", u"--yes", u"--json"}}) {
@@ -462,6 +464,7 @@ TEST(TkstatUpdate, StartUpThatEndsTheProgram) {
                       t.guard,
                       t.historyStore,
                       t.window,
+                      t.events,
                       &t.console};
     EXPECT_EQ(cli::Run({u"update", u"--yes", u"--json"}, platform, t.window, t.constants), c.code);
     const json doc = t.Out();
@@ -815,6 +818,142 @@ TEST(TkstatHistory, StreamedDocumentIsTheWholeOne) {
                                      {"exit_code", 0}})
                                        .dump(2) +
                                    "\n");
+}
+
+// An event's insertion string, as UTF-8.
+std::string Field(const Event& e, EventField f) {
+  return ToUtf8(e[f]);
+}
+
+// Each of tkstat's outcomes writes its one event (after "update started"
+// where START ran), with the printer and what the run found.
+TEST(TkstatEvents, EachOutcomeWritesItsEvent) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    std::function<void(Cli&)> setUp;
+    std::vector<EventId> ids;
+    std::vector<std::pair<EventField, std::string>> fields;  // of the last event
+  };
+  const auto none = [](Cli&) {};
+  const auto same = [](sim::Scenario&) {};
+  const Case cases[] = {
+      {"done",
+       same,
+       none,
+       {EventId::kUpdateStarted, EventId::kUpdateDone},
+       {{EventField::kProgram, "tkstat"},
+        {EventField::kPrinter, "HR70 Printer"},
+        {EventField::kPort, "USB001"},
+        {EventField::kSerialNumber, "HR7075000123"},
+        {EventField::kFirmwareBefore, "HR70  1.20"},
+        {EventField::kFirmwareAfter, "HR70  1.30"},
+        {EventField::kTable2, "HR70_600_0130.MTD 8D66"},
+        {EventField::kFailedStep, "-"},
+        {EventField::kMessage, std::string(kComplete.Utf8())}}},
+      {"another model",
+       [](sim::Scenario& s) { s.initial.firmwareVersion = "HR30  1.05"; },
+       none,
+       {EventId::kOtherModel},
+       {{EventField::kFirmwareBefore, "HR30  1.05"},
+        {EventField::kPort, "USB001"},
+        {EventField::kSerialNumber, "-"},
+        {EventField::kFirmwareAfter, "-"},
+        {EventField::kDuration, "-"}}},
+      {"newer, kept",
+       [](sim::Scenario& s) { s.initial.firmwareVersion = "HR70  1.40"; },
+       none,
+       {EventId::kNewerKept},
+       {{EventField::kFirmwareBefore, "HR70  1.40"}}},
+      {"stopped",
+       [](sim::Scenario& s) { s.failCommand = "FLASH_PROGRAM"; },
+       none,
+       {EventId::kUpdateStarted, EventId::kStopped},
+       {{EventField::kFailedStep, "firmware_transmit"},
+        {EventField::kFirmwareAfter, "-"},
+        {EventField::kTable1, "-"}}},
+      {"data file missing",
+       same,
+       [](Cli& t) {
+         std::filesystem::remove(Narrow(t.files.ToolDirectory()) + "/HR70_600_0130.MTD");
+       },
+       {EventId::kUpdateStarted, EventId::kDataFileRefused},
+       {{EventField::kFailedStep, "data_files: HR70_600_0130.MTD File Not Opend"}}},
+      {"printer in error",
+       [](sim::Scenario& s) { s.initial.idleStatus = 2000; },
+       none,
+       {EventId::kPrinterError},
+       {{EventField::kPrinter, "HR70 Printer"}}},
+      {"another update running",
+       same,
+       [](Cli& t) { t.guard.free = false; },
+       {EventId::kBusy},
+       {{EventField::kPrinter, "HR70 Printer"},
+        {EventField::kPort, "USB001"},
+        {EventField::kMessage, "an update is already running on this PC"}}},
+      {"no usable printer",
+       same,
+       [](Cli& t) {
+         t.spooler.printers = {{"Laser", 0, "LPT1:"}};
+       },
+       {EventId::kNoPrinter},
+       {{EventField::kPrinter, "-"}, {EventField::kProgram, "tkstat"}}},
+      {"not confirmed: the command line's, no event",
+       same,
+       [](Cli& t) { t.console.answer = false; },
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Scenario s;
+    c.scenario(s);
+    Cli t(s);
+    c.setUp(t);
+    const bool confirm = !t.console.answer.has_value();
+    t.Run(confirm ? std::vector<std::string>{"update", "--yes"}
+                  : std::vector<std::string>{"update"});
+    EXPECT_EQ(t.events.Ids(), c.ids) << t.console.err;
+    if (t.events.events.empty()) continue;
+    const Event& last = t.events.events.back();
+    EXPECT_EQ(last.type, TypeOf(last.id));
+    for (const auto& [field, value] : c.fields) {
+      EXPECT_EQ(Field(last, field), value) << "field " << static_cast<int>(field) + 1;
+    }
+  }
+}
+
+// The done update's duration, and a second run that finds the printer
+// current.
+TEST(TkstatEvents, DoneThenCurrent) {
+  Cli t;
+  ASSERT_EQ(t.Run({"update", "--yes"}), cli::kExitOk) << t.console.err;
+  ASSERT_EQ(t.events.events.size(), 2u);
+  const Event& done = t.events.events[1];
+  EXPECT_EQ(done.type, EventType::kInformation);
+  EXPECT_GT(std::stod(Field(done, EventField::kDuration)), 6.0);
+  // The update's start names the printer already, but has no end yet.
+  EXPECT_EQ(Field(t.events.events[0], EventField::kSerialNumber), "HR7075000123");
+  EXPECT_EQ(Field(t.events.events[0], EventField::kDuration), "-");
+  t.events.events.clear();
+  ASSERT_EQ(t.Run({"update", "--yes"}), cli::kExitOk);
+  EXPECT_EQ(t.events.Ids(), std::vector<EventId>{EventId::kAlreadyCurrent});
+}
+
+// An event log that cannot be written changes nothing of the update, and
+// says so once on standard error.
+TEST(TkstatEvents, EventLogThatFailsIsSaidOnceAndChangesNothing) {
+  Cli t;
+  t.events.failing = true;
+  EXPECT_EQ(t.Run({"update", "--yes", "--json"}), cli::kExitOk);
+  EXPECT_EQ(t.Out()["result"], "done");
+  EXPECT_EQ(t.events.attempts.size(), 2u);
+  const std::string line =
+      "tkstat: the event log could not be written: the source cannot be opened\n";
+  const std::size_t at = t.console.err.find(line);
+  ASSERT_NE(at, std::string::npos) << t.console.err;
+  EXPECT_EQ(t.console.err.find(line, at + 1), std::string::npos);
+  EXPECT_EQ(history::ReadHistory(t.historyStore.file).records.size(), 1u);
 }
 
 }  // namespace

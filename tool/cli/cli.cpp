@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "history/history.h"
+#include "shell/events.h"
 #include "shell/form1.h"
 #include "shell/inspection.h"
 #include "shell/port_lookup.h"
@@ -144,6 +145,23 @@ class OnePrinterSpooler final : public SpoolerWrapper {
 
  private:
   Text device_;
+};
+
+// The run's events as written, and a failure to write one said once on
+// standard error: it never changes the update.
+class SayingEventLog final : public EventLogWrapper {
+ public:
+  SayingEventLog(EventLog& inner, Console& console) : EventLogWrapper(inner), console_(console) {}
+  bool Report(const Event& event, std::string* why) override {
+    if (target().Report(event, why)) return true;
+    if (!said_) console_.Err("tkstat: the event log could not be written: " + *why + "\n");
+    said_ = true;
+    return false;
+  }
+
+ private:
+  Console& console_;
+  bool said_ = false;
 };
 
 // What the verbs work with: the platform's services, tkstat's window and
@@ -387,24 +405,45 @@ int Command::Report(json document, const char* section, std::initializer_list<Fi
 }
 
 int Command::Update() {
+  SayingEventLog events(s_.platform.events, s_.console);
+  // The refusals before start-up: a usage error is the command line's, not
+  // the PC's, and is not an event.
+  const auto report = [&](EventId id, const Text& printer, const Text& port, const char* why) {
+    EventFacts facts;
+    facts.program = "tkstat";
+    facts.printer = printer;
+    facts.port = port;
+    facts.message = FromUtf8(why);
+    std::string unused;
+    events.Report(MakeEvent(id, facts), &unused);
+  };
   auto chosen = Choose();
-  if (const int* code = std::get_if<int>(&chosen)) return *code;
+  if (const int* code = std::get_if<int>(&chosen)) {
+    if (*code == kExitNoPrinter) report(EventId::kNoPrinter, {}, {}, "no usable printer");
+    return *code;
+  }
   const Printer& printer = std::get<Printer>(chosen);
   json doc = {{"printer", {{"name", ToUtf8(printer.name)}, {"port", ToUtf8(printer.lookup.port)}}}};
   if (auto refused = Confirm(printer, doc)) return *refused;
   if (!s_.platform.guard.Acquire()) {
+    constexpr char kBusy[] = "an update is already running on this PC";
+    report(EventId::kBusy, printer.name, printer.lookup.port, kBusy);
     doc["result"] = "busy";
     doc["failed_step"] = nullptr;
-    return Fail(kExitBusy, "an update is already running on this PC", doc);
+    return Fail(kExitBusy, kBusy, doc);
   }
 
   const Platform& p = s_.platform;
   OnePrinterSpooler spooler(p.spooler, printer.name);
-  Platform onePrinter{spooler, p.files, p.clock, p.api, p.guard, p.history, p.window, p.console};
+  Platform onePrinter{spooler,   p.files,  p.clock, p.api,    p.guard,
+                      p.history, p.window, events,  p.console};
   ToolState state;
   ToolContext ctx(onePrinter, state, s_.constants, "tkstat");
   Form1 form(ctx);
   const Outcome outcome = RunUpdate(form);
+  // Form1 wrote the outcomes it saw become final; tkstat's own end of the
+  // run (a newer printer not taken back) is written here.
+  form.ReportOutcome();
 
   doc["message"] = ToUtf8(MessageText(form.Model().message));
   const UpdateRecord* record = form.LastUpdate();

@@ -5,6 +5,7 @@
 
 #include "gating/ppos_model.h"
 #include "plan/update_plan.h"
+#include "shell/events.h"
 #include "shell/port_lookup.h"
 #include "state/text.h"
 
@@ -40,6 +41,7 @@ Outcome Form1::Enter(Body&& body) {
     ended_ = true;
     outcome_ = e.outcome;
     endedSaying_ = e.said;
+    ReportOutcome();
   }
   return outcome_;
 }
@@ -66,8 +68,8 @@ Outcome Form1::CloseCommand() {
 void Form1::Unload() {
   // An update ended midway is recorded as ended there.
   if (record_ && record_->result == UpdateResult::kRunning) {
-    FinishRecord(UpdateResult::kEnded);
     outcome_ = Outcome::kEnded;
+    FinishRecord(UpdateResult::kEnded);
   }
   // Nothing is said to the library: its port stays registered until it is
   // unloaded with the process.
@@ -97,6 +99,7 @@ void Form1::BeginRecord() {
     r.serialNumber = serial->text;
   }
   ctx_.record = &r;
+  Report(EventId::kUpdateStarted);
 }
 
 void Form1::FinishRecord(UpdateResult result) {
@@ -106,6 +109,38 @@ void Form1::FinishRecord(UpdateResult result) {
   r.message = MessageText(Model().message);
   r.durationMs = ctx_.clock.NowMs() - recordStartMs_;
   if (ctx_.history != nullptr) ctx_.history->Append(r);
+}
+
+void Form1::Report(EventId id) {
+  if (ctx_.events == nullptr) return;
+  const ToolState& st = ctx_.state;
+  EventFacts facts;
+  facts.program = ctx_.program;
+  facts.firmwareBefore = found_.FirmwareText();
+  facts.message = MessageText(Model().message);
+  facts.record = record_ ? &*record_ : nullptr;
+  if (st.PrinterCount > 0) {
+    facts.printer = st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)];
+    facts.port = portName_;
+  }
+  // Where the program ended with a message box, the box said it.
+  if (facts.message.empty()) facts.message = endedSaying_;
+  if (facts.message.empty() && outcome_ == Outcome::kNoPrinter) facts.message = kNoPrinterMessage;
+  if (facts.message.empty() && outcome_ == Outcome::kPortRefused) {
+    facts.message = kRegisterErrorMessage;
+  }
+  // Writing an event never changes the update: a failure is the event
+  // log's to report.
+  std::string why;
+  ctx_.events->Report(MakeEvent(id, facts), &why);
+}
+
+void Form1::ReportOutcome() {
+  if (outcomeReported_) return;
+  const std::optional<EventId> id = EventOf(outcome_, record_ ? &*record_ : nullptr);
+  if (!id) return;
+  outcomeReported_ = true;
+  Report(*id);
 }
 
 void Form1::InitialDisplay() {
@@ -162,13 +197,18 @@ void Form1::Startup() {
   found_ = InspectPrinter(ctx_.printer, ctx_.constants);
   if (found_.finding == Finding::kPrinterError) {
     ShowPrinterError(found_.status);
-    return;
-  }
-  ctx_.view.ChangeFirmware([&](FirmwareRow& row) { row.printer = found_.FirmwareReceived(); });
-  if (found_.finding == Finding::kCurrent || found_.finding == Finding::kColorDataDue) {
-    OfferColorData();
   } else {
-    OfferFirmware();
+    ctx_.view.ChangeFirmware([&](FirmwareRow& row) { row.printer = found_.FirmwareReceived(); });
+    if (found_.finding == Finding::kCurrent || found_.finding == Finding::kColorDataDue) {
+      OfferColorData();
+    } else {
+      OfferFirmware();
+    }
+  }
+  // Only END is left after these; a newer printer may still be taken back.
+  if (outcome_ == Outcome::kCurrent || outcome_ == Outcome::kOtherModel ||
+      outcome_ == Outcome::kPrinterError) {
+    ReportOutcome();
   }
 }
 
@@ -282,6 +322,7 @@ void Form1::Start() {
   } else if (record_) {
     FinishRecord(UpdateResult::kStopped);
   }
+  ReportOutcome();
   view.Refresh();
   starting_ = false;
 }

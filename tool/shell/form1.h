@@ -51,6 +51,11 @@ class Form1 final : public Form1Events {
   // status query.
   const UpdateRecord* LastUpdate() const { return record_ ? &*record_ : nullptr; }
   Module2& PposAdjust() { return module2_; }
+  // Writes the event of the run's outcome, once, where there is one.
+  // Form1 does so as each outcome becomes final; a caller that leaves the
+  // run where it stands (tkstat, which does not take a newer printer back)
+  // calls it for the outcome so far.
+  void ReportOutcome();
 
  private:
   template <typename Body>
@@ -79,6 +84,7 @@ class Form1 final : public Form1Events {
   // the history.
   void BeginRecord();
   void FinishRecord(UpdateResult result);
+  void Report(EventId id);
   void Unload();
 
   ToolContext& ctx_;
@@ -92,6 +98,7 @@ class Form1 final : public Form1Events {
   // Start-up found the printer's firmware newer: START asks first.
   bool newer_ = false;
   Outcome outcome_ = Outcome::kPending;
+  bool outcomeReported_ = false;
   Text endedSaying_;
   Inspection found_;
   Text portName_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "state/clock.h"
+#include "state/event_log.h"
 #include "state/files.h"
 #include "state/platform.h"
 #include "state/printer_session.h"
@@ -36,6 +37,7 @@ struct ToolContext {
       : ToolContext(platform.window, platform.spooler, platform.clock, platform.files, platform.api,
                     toolState, std::move(release)) {
     history = &platform.history;
+    events = &platform.events;
     program = programName;
   }
   ToolContext(const ToolContext&) = delete;
@@ -56,6 +58,8 @@ struct ToolContext {
   // Where a finished update is recorded (none: not recorded), and the name
   // the record gives the program.
   UpdateHistory* history = nullptr;
+  // Where the run's events are written (none: not written).
+  EventLog* events = nullptr;
   const char* program = "UpdTool";
   // The update START is running, while it runs.
   UpdateRecord* record = nullptr;

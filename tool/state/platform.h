@@ -6,6 +6,7 @@
 
 #include "state/clock.h"
 #include "state/console.h"
+#include "state/event_log.h"
 #include "state/files.h"
 #include "state/history_store.h"
 #include "state/spooler.h"
@@ -24,6 +25,8 @@ struct Platform {
   UpdateGuard& guard;
   HistoryStore& history;
   Window& window;
+  // The Windows Event Log (natively: nowhere).
+  EventLog& events;
   // The console program's console; UpdTool has none.
   Console* console = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "fake_tkstat.h"
 #include "fake_window.h"
 #include "native/direct_tkstat.h"
+#include "recording_event_log.h"
 #include "shell/form1.h"
 #include "sim/emulated_printer.h"
 #include "sim/srecord.h"
@@ -28,6 +29,7 @@ namespace updtool::testing {
 struct ToolRig {
   explicit ToolRig(TkStatApi& api, ToolConstants constants = {})
       : ctx{window, spooler, clock, files, api, state, std::move(constants)}, form(ctx) {
+    ctx.events = &events;
     window.Connect(&form);
   }
 
@@ -48,6 +50,7 @@ struct ToolRig {
   VirtualClock clock;
   TempFiles files;
   ToolState state;
+  RecordingEventLog events;
   ToolContext ctx;
   Form1 form;
 };

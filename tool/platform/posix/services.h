@@ -14,6 +14,7 @@
 #include "state/bound_tkstat.h"
 #include "state/clock.h"
 #include "state/console.h"
+#include "state/event_log.h"
 #include "state/files.h"
 #include "state/platform.h"
 #include "state/spooler.h"
@@ -83,6 +84,13 @@ class PosixConsole final : public Console {
   bool TakeInterrupt() override;
 };
 
+// There is no Windows Event Log here; a deployment on Linux judges tkstat
+// by its exit code and JSON, and the history keeps the record.
+class NoEventLog final : public EventLog {
+ public:
+  bool Report(const Event&, std::string*) override { return true; }
+};
+
 // SIGINT and SIGTERM, while this process holds the update guard, are kept
 // for the console's TakeInterrupt: the update ends where END could end it,
 // and says so. Before and after, they end the process as usual.
@@ -100,7 +108,7 @@ class PosixPlatform {
         }),
         api_(loader_),
         history_(std::move(onHistoryError)),
-        platform_{spooler_, files_, clock_, api_, guard_, history_, window, console} {}
+        platform_{spooler_, files_, clock_, api_, guard_, history_, window, events_, console} {}
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
@@ -114,6 +122,7 @@ class PosixPlatform {
   BoundTkStat api_;
   PosixUpdateGuard guard_;
   PosixHistoryFile history_;
+  NoEventLog events_;
   Platform platform_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/win32/services.h"
 #include "platform/win32/window.h"
+#include "shell/events.h"
 #include "shell/form1.h"
 
 namespace {
@@ -33,6 +34,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     OutputDebugStringA(("UpdTool: " + why + "\n").c_str());
   });
   if (!platform.platform().guard.Acquire()) {
+    EventFacts facts;
+    facts.program = "UpdTool";
+    facts.message = Text(std::begin(kUpdateRunning), std::end(kUpdateRunning) - 1);
+    std::string unused;
+    platform.platform().events.Report(MakeEvent(EventId::kBusy, facts), &unused);
     std::wstring title(std::begin(kApplicationTitle), std::end(kApplicationTitle) - 1);
     MessageBoxW(nullptr, kUpdateRunning, title.c_str(), MB_OK | MB_ICONINFORMATION);
     return kExitBusy;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/win32/event_log.h"
 #include "platform/win32/history_file.h"
 #include "platform/win32/update_guard.h"
 #include "state/bound_tkstat.h"
@@ -60,9 +61,9 @@ class Win32Platform {
  public:
   Win32Platform(Window& window, Console* console,
                 std::function<void(const std::string&)> onHistoryError)
-      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_, clock_,
-                                                                      api_,     guard_, history_,
-                                                                      window,   console} {}
+      : api_(loader_), history_(std::move(onHistoryError)), platform_{spooler_, files_,  clock_,
+                                                                      api_,     guard_,  history_,
+                                                                      window,   events_, console} {}
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
@@ -76,6 +77,7 @@ class Win32Platform {
   BoundTkStat api_;
   Win32UpdateGuard guard_;
   Win32HistoryFile history_;
+  Win32EventLog events_;
   Platform platform_;
 };
 
