@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plan/update_plan.h"
@@ -39,9 +40,14 @@ bool Logged(const testing::FakeWindow& w, const std::string& line) {
   return std::find(w.log.begin(), w.log.end(), line) != w.log.end();
 }
 
-std::vector<const PlanRow*> Rows(std::initializer_list<const char*> names) {
+// The rows of a whole update that bear these record names, in this order.
+std::vector<const PlanRow*> Rows(std::initializer_list<std::string_view> names) {
   std::vector<const PlanRow*> rows;
-  for (const char* name : names) rows.push_back(RowNamed(name));
+  for (std::string_view name : names) {
+    for (const PlanRow* row : RowsOf({})) {
+      if (row->name == name) rows.push_back(row);
+    }
+  }
   return rows;
 }
 

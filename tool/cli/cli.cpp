@@ -85,6 +85,14 @@ const char* ResultOfCode(int code) {
   return "error";
 }
 
+// Every document of `update` has the update's fields: null where the run
+// did not get to them.
+void AddUpdateFields(json& doc) {
+  for (const char* field : {"failed_step", "print_position", "message", "update"}) {
+    if (!doc.contains(field)) doc[field] = nullptr;
+  }
+}
+
 std::string Hex(std::int32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(code));
@@ -203,19 +211,14 @@ class Command {
 
  private:
   // Ends the command: writes the JSON document (with the schema, the verb,
-  // the result and the exit code), returns the code. Every document of
-  // `update` has the update's fields, null where the run did not get to
-  // them.
+  // the result and the exit code; for `update`, its fields), returns the
+  // code.
   int Finish(int code, json document) {
     if (o_.json) {
       json out = {{"schema", history::kSchemaVersion}, {"verb", o_.verb}};
       out.update(document);
       if (!out.contains("result")) out["result"] = ResultOfCode(code);
-      if (o_.verb == "update") {
-        for (const char* field : {"failed_step", "print_position", "message", "update"}) {
-          if (!out.contains(field)) out[field] = nullptr;
-        }
-      }
+      if (o_.verb == "update") AddUpdateFields(out);
       out["exit_code"] = code;
       s_.console.Out(Dump(out));
     }
@@ -765,11 +768,7 @@ int UsageError(const CLI::App& app, const CLI::ParseError& e, const std::vector<
                 {"verb", verb ? json(*verb) : json(nullptr)},
                 {"error", e.what()},
                 {"result", ResultOfCode(kExitUsage)}};
-    if (verb == "update") {
-      for (const char* field : {"failed_step", "print_position", "message", "update"}) {
-        doc[field] = nullptr;
-      }
-    }
+    if (verb == "update") AddUpdateFields(doc);
     doc["exit_code"] = kExitUsage;
     console.Out(Dump(doc));
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "protocol/commands.h"
 #include "state/printer_session.h"
 #include "state/tool_state.h"
 #include "state/update_record.h"
@@ -43,7 +44,7 @@ class Module2 {
   PposCarry CarryOverPpos(bool enable);
 
   // The header BuildCmdHeader wrote last, as it goes out.
-  std::span<const std::uint8_t> Header() const { return {CmdBuf.data(), 32}; }
+  std::span<const std::uint8_t> Header() const { return {CmdBuf.data(), tkproto::header::kSize}; }
 
  private:
   PrinterSession& printer_;

@@ -1,7 +1,5 @@
 #include "plan/update_plan.h"
 
-#include <cstring>
-
 #include "state/text.h"
 #include "transfer/color_data_transfer.h"
 #include "transfer/firmware_transfer.h"
@@ -118,13 +116,6 @@ std::vector<const PlanRow*> RowsOf(const Course& course) {
     if (Applies(row.when, course)) rows.push_back(&row);
   }
   return rows;
-}
-
-const PlanRow* RowNamed(const char* name, const Course& course) {
-  for (const PlanRow* row : RowsOf(course)) {
-    if (std::strcmp(row->name, name) == 0) return row;
-  }
-  return nullptr;
 }
 
 void StepRun::ReachEnd() {

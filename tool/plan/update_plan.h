@@ -58,8 +58,6 @@ struct PlanRow {
 std::span<const PlanRow> UpdatePlan();
 // The rows that a course runs.
 std::vector<const PlanRow*> RowsOf(const Course& course);
-// The row of `name` that runs in `course`; null when none does.
-const PlanRow* RowNamed(const char* name, const Course& course = {});
 
 // What a step runs with.
 struct StepRun {

@@ -125,10 +125,6 @@ void Form1::Report(EventId id) {
   }
   // Where the program ended with a message box, the box said it.
   if (facts.message.empty()) facts.message = endedSaying_;
-  if (facts.message.empty() && outcome_ == Outcome::kNoPrinter) facts.message = kNoPrinterMessage;
-  if (facts.message.empty() && outcome_ == Outcome::kPortRefused) {
-    facts.message = kRegisterErrorMessage;
-  }
   // Writing an event never changes the update: a failure is the event
   // log's to report.
   std::string why;
@@ -180,7 +176,7 @@ bool Form1::DetectPrinters() {
 
     switch (ctx_.dialogs.Ask(kNoPrinterMessage, MessageButtons::kAbortRetryIgnore)) {
       case MessageAnswer::kAbort:
-        EndProgram(ctx_.dialogs, Outcome::kNoPrinter);
+        EndProgram(ctx_.dialogs, Outcome::kNoPrinter, kNoPrinterMessage);
       case MessageAnswer::kRetry:
         continue;
       default:
@@ -205,11 +201,9 @@ void Form1::Startup() {
       OfferFirmware();
     }
   }
-  // Only END is left after these; a newer printer may still be taken back.
-  if (outcome_ == Outcome::kCurrent || outcome_ == Outcome::kOtherModel ||
-      outcome_ == Outcome::kPrinterError) {
-    ReportOutcome();
-  }
+  // Without START only END is left: start-up's outcome is final. (A newer
+  // printer may still be taken back by START.)
+  if (!Model().buttons.start) ReportOutcome();
 }
 
 void Form1::RegisterPort() {
@@ -227,7 +221,7 @@ void Form1::RegisterPort() {
   portName_ = GetRnPort(ctx_.spooler, st.PrinterName[static_cast<std::size_t>(st.PrinterIndex)]);
   if (ctx_.printer.Register(portName_) < 0) {
     ctx_.dialogs.Ask(kRegisterErrorMessage, MessageButtons::kOk);
-    EndProgram(ctx_.dialogs, Outcome::kPortRefused);
+    EndProgram(ctx_.dialogs, Outcome::kPortRefused, kRegisterErrorMessage);
   }
 }
 

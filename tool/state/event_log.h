@@ -17,7 +17,7 @@ namespace updtool {
 enum class EventType : std::uint8_t { kInformation, kWarning, kError };
 
 // The event IDs as Event Viewer shows them and collectors filter by them;
-// each has its message in platform/win32/events.mc. The thousands give the
+// each has its message in platform/win32/hrupdater_events.mc. The thousands give the
 // type (1 information, 2 warning, 3 error). Changing one breaks every
 // collector's filter: add, never renumber.
 enum class EventId : std::uint16_t {

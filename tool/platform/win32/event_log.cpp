@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hrupdater_events.h"  // made by windmc from events.mc
+#include "hrupdater_events.h"  // made by windmc from hrupdater_events.mc
 
 namespace updtool::win32 {
 namespace {
